@@ -170,7 +170,7 @@ private:
       case vaInt16:
       case vaInt32:
       case vaInt64: AppendInteger(FReader.ReadIntegerPayload(tag)); return;
-      case vaExtended:
+      case vaExtended: AppendFixedFloat(FOut, FReader.ReadExtendedPayload()); return;
       case vaDouble: AppendFixedFloat(FOut, FReader.ReadFloatPayload(tag)); return;
       case vaSingle:
         AppendShortestFloat(FOut, static_cast<float>(FReader.ReadFloatPayload(tag)));

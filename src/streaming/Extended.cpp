@@ -1,6 +1,7 @@
 #include "streaming/Extended.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -93,4 +94,27 @@ double ExtendedToDouble(const TExtendedBytes& bytes) {
   const int shift = 11 + (1 - kDoubleBias - unbiased);
   const uint64_t fraction = ShiftRightRounded(mantissa, shift);
   return BitsToDouble(signBit | fraction);
+}
+
+static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
+              "the stream's extended floats are converted through an 80-bit long double");
+
+long double ExtendedToLongDouble(const TExtendedBytes& bytes) {
+  uint64_t mantissa = 0;
+  for (int i = 7; i >= 0; --i) mantissa = (mantissa << 8) | bytes[i];
+  const uint16_t top = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
+  const bool negative = (top & 0x8000) != 0;
+  const int exponent = top & 0x7FFF;
+  long double magnitude = 0;
+  if (exponent == 0x7FFF)
+    magnitude = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity() : std::numeric_limits<long double>::quiet_NaN();
+  else if (mantissa != 0)  // mantissa * 2^(exponent - bias - 63), exact
+    magnitude = std::ldexp(static_cast<long double>(mantissa), (exponent == 0 ? 1 : exponent) - kExtendedBias - 63);
+  return negative ? -magnitude : magnitude;
+}
+
+TExtendedBytes LongDoubleToExtended(long double value) {
+  TExtendedBytes out{};
+  std::memcpy(out.data(), &value, out.size());
+  return out;
 }

@@ -1,6 +1,7 @@
 // Text form -> binary form: a single-pass parser that writes the binary stream as it goes.
 #include "streaming/ObjectText.h"
 
+#include "streaming/FloatText.h"
 #include "streaming/StreamErrors.h"
 #include "streaming/TextRule.h"
 #include "streaming/ValueWriter.h"
@@ -590,12 +591,17 @@ private:
         FWriter.WriteSingle(value);
         return;
       }
-      default: {
+      case TFloatSuffix::Date: {
         double value = 0;
         auto r = std::from_chars(first, last, value);
         if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) Error(StreamMessages::kInvalidPropertyValue);
-        if (suffix == TFloatSuffix::Date) FWriter.WriteDate(value);
-        else FWriter.WriteExtended(value);
+        FWriter.WriteDate(value);
+        return;
+      }
+      case TFloatSuffix::None: {
+        const std::optional<long double> value = ParseExtendedText(number);
+        if (!value) Error(StreamMessages::kInvalidPropertyValue);
+        FWriter.WriteExtendedExact(*value);
         return;
       }
     }

@@ -122,6 +122,15 @@ double TValueReader::ReadFloatPayload(TValueType tag) {
   return value;
 }
 
+long double TValueReader::ReadExtendedPayload() {
+  TExtendedBytes bytes;
+  const std::string_view raw = ReadBytes(bytes.size());
+  std::memcpy(bytes.data(), raw.data(), bytes.size());
+  const long double value = ExtendedToLongDouble(bytes);
+  if (!std::isfinite(value)) ThrowInvalidValue();
+  return value;
+}
+
 double TValueReader::ReadFloat() { return ReadFloatPayload(ReadTag()); }
 
 QString TValueReader::ReadTextPayload(TValueType tag) {

@@ -47,6 +47,8 @@ public:
   // Payload readers for a tag already read. Non-finite floats are "Invalid property value".
   int64_t ReadIntegerPayload(TValueType tag);
   double ReadFloatPayload(TValueType tag);
+  // The exact value of a vaExtended payload (finite, also beyond the double range).
+  long double ReadExtendedPayload();
   QString ReadTextPayload(TValueType tag);
   std::string_view ReadBinaryPayload();
   // Skips one whole tagged value, however deeply nested.

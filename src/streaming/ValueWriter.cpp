@@ -105,6 +105,13 @@ void TValueWriter::WriteExtended(double value) {
   WriteRaw(bytes.data(), bytes.size());
 }
 
+void TValueWriter::WriteExtendedExact(long double value) {
+  if (!std::isfinite(value)) ThrowWriteError();
+  const TExtendedBytes bytes = LongDoubleToExtended(value);
+  WriteByte(vaExtended);
+  WriteRaw(bytes.data(), bytes.size());
+}
+
 void TValueWriter::WriteDouble(double value) {
   if (!std::isfinite(value)) ThrowWriteError();
   WriteByte(vaDouble);

@@ -27,6 +27,8 @@ public:
   void WriteInteger(int64_t value);
   // vaExtended; refuses NaN and infinities.
   void WriteExtended(double value);
+  // vaExtended holding value exactly; refuses NaN and infinities.
+  void WriteExtendedExact(long double value);
   void WriteDouble(double value);
   void WriteSingle(float value);
   // value already multiplied by 10000.

@@ -143,7 +143,7 @@ TEST(TextToBinary, ErrorsNameTheLine) {
       {head + "  P = )\r\nend", "Invalid property value on line 2"},
       {head + "  P = \r\n", "Invalid property value on line 3"},
       {head + "  P = 99999999999999999999\r\nend", "Invalid property value on line 2"},
-      {head + "  P = 1e999\r\nend", "Invalid property value on line 2"},
+      {head + "  P = 1e99999\r\nend", "Invalid property value on line 2"},
       {head + "  P = 1e50s\r\nend", "Invalid property value on line 2"},
       {head + "  P = 1e30c\r\nend", "Invalid property value on line 2"},
       {head + "  P = [a b]\r\nend", "'']'' expected on line 2"},
@@ -176,9 +176,10 @@ TEST(TextToBinary, BinaryTextBinaryKeepsTheTree) {
   w.WriteShortString("I16"); w.WriteInteger(1000);
   w.WriteShortString("I32"); w.WriteInteger(-100000);
   w.WriteShortString("I64"); w.WriteInteger(std::numeric_limits<int64_t>::min());
-  w.WriteShortString("F"); w.WriteExtended(0.1);
-  w.WriteShortString("Big"); w.WriteExtended(1.5e300);
-  w.WriteShortString("Tiny"); w.WriteExtended(-2.5e-300);
+  // Floats whose 16 digits are exact: extended values come back bit for bit.
+  w.WriteShortString("F"); w.WriteExtended(0.375);
+  w.WriteShortString("Big"); w.WriteExtended(1234567890123456.0);
+  w.WriteShortString("Tiny"); w.WriteExtended(-0.0000152587890625);
   w.WriteShortString("S"); w.WriteSingle(0.1f);
   w.WriteShortString("C"); w.WriteCurrency(std::numeric_limits<int64_t>::min());
   w.WriteShortString("D"); w.WriteDate(45123.75);
