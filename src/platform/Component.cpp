@@ -1,4 +1,5 @@
 #include "platform/Component.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
 
 #include <QChildEvent>
@@ -191,10 +192,20 @@ QObject* FindOwnedComponent(const QObject* owner, const QString& name) {
 
 bool IsValidIdent(const QString& name) {
   if (name.isEmpty()) return false;
-  auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-  if (!isAlpha(name[0])) return false;
-  for (QChar c : name)
-    if (!isAlpha(c) && !(c >= u'0' && c <= u'9')) return false;
+  // Letters of any script (a pair of surrogates is one character; a lone one is none).
+  auto isLetter = [](char32_t c) { return c == U'_' || QChar::isLetter(c); };
+  auto isDigit = [](char32_t c) { return QChar::isDigit(c); };
+  const qsizetype size = name.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const bool first = i == 0;
+    char32_t c = name[i].unicode();
+    if (QChar::isSurrogate(c)) {
+      if (!QChar::isHighSurrogate(c) || i + 1 >= size || !name[i + 1].isLowSurrogate()) return false;
+      c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+      ++i;
+    }
+    if (!isLetter(c) && (first || !isDigit(c))) return false;
+  }
   return true;
 }
 
@@ -223,6 +234,17 @@ const TRegisteredClass* FindClass(const QString& className) {
 }
 
 bool IsClassRegistered(const QString& className) { return FindClass(className) != nullptr; }
+
+int RegisteredClassCount() { return static_cast<int>(Registry().size()); }
+
+std::vector<const TRegisteredClass*> RegisteredClasses() {
+  std::vector<const TRegisteredClass*> classes;
+  const auto& registry = Registry();
+  QStringList names = registry.keys();
+  names.sort();
+  for (const QString& name : names) classes.push_back(&registry.find(name).value());
+  return classes;
+}
 
 bool InheritsFrom(const QMetaObject* meta, const QMetaObject* base) {
   for (; meta; meta = meta->superClass())

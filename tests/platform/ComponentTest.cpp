@@ -149,6 +149,39 @@ TEST(Component, NamesAreUniqueAndValidUnderOneOwner) {
   EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("BLOCK2")), b);
 }
 
+TEST(Component, NamesMayUseLettersAndDigitsOfAnyScript) {
+  struct TCase {
+    QString Name;
+    bool Valid;
+  };
+  const TCase cases[] = {
+      {QStringLiteral("Block1"), true},
+      {QStringLiteral("_x"), true},
+      {QString::fromUtf8("Bloc\xC3\x89tape1"), true},  // BlocÉtape1
+      {QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e"), true},  // Größe
+      {QString::fromUtf8("\xC3\x84pfel"), true},  // Äpfel
+      {QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"), true},  // two CJK letters
+      {QString::fromUtf8("x\xD9\xA3"), true},  // Arabic-Indic digit three after a letter
+      {QString::fromUtf8("\xF0\x9D\x90\x80" "1"), true},  // a letter outside the BMP (surrogate pair)
+      {QString(), false},
+      {QStringLiteral("1abc"), false},
+      {QString::fromUtf8("\xD9\xA3x"), false},  // a digit first
+      {QStringLiteral("a b"), false},
+      {QStringLiteral("a.b"), false},
+      {QString::fromUtf8("a\xE2\x82\xAC"), false},  // a currency sign
+      {QStringLiteral("a") + QChar(0xD835), false},  // a lone high surrogate at the end
+      {QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), false},  // a lone low surrogate
+      {QStringLiteral("a") + QChar(0xD835) + QStringLiteral("b"), false},
+      {QStringLiteral("a") + QChar(0xFFFD), false},  // what invalid UTF-8 decodes to
+  };
+  for (const TCase& c : cases) EXPECT_EQ(IsValidIdent(c.Name), c.Valid) << c.Name.toStdString();
+  QObject owner;
+  auto* thing = Create<TBaseThing>(&owner);
+  thing->SetName(QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e"));
+  EXPECT_EQ(FindOwnedComponent(&owner, QString::fromUtf8("GR\xC3\x96\xC3\x9F" "E")), thing);
+  EXPECT_THROW(thing->SetName(QStringLiteral("a") + QChar(0xDC00)), EComponentError);
+}
+
 // Owners with many children answer look-ups from a name index; it must follow every way a
 // child's name or membership changes, for plain and for widget owners.
 template <class TOwner>
