@@ -10,6 +10,7 @@
 #include "platform/ColorMaps.h"
 #include "platform/Exceptions.h"
 #include "streaming/ComponentStream.h"
+#include "streaming/StreamPrototypes.h"
 
 #include <QPainter>
 #include <QSet>
@@ -19,6 +20,12 @@
 
 TvxDiagram::TvxDiagram(QWidget* parent) : TDgrCustomControl(parent) {
   RegisterGroupBlockClasses();  // streams naming groups can always be read
+  // Settings of a new diagram are what files leave out.
+  static const bool prototypeRegistered = [] {
+    RegisterStreamPrototype(&TvxDiagram::staticMetaObject, [] { return static_cast<QObject*>(Create<TvxDiagram>(nullptr)); });
+    return true;
+  }();
+  (void)prototypeRegistered;
   FLayers = std::make_unique<TDiagramLayers>(this, this);
   FPageSettings = std::make_unique<TDiagramPageSettings>(this);
   FPrintSettings = std::make_unique<TDiagramPrintSettings>(this);

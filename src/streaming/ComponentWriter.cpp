@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 #include "streaming/StreamClass.h"
 #include "streaming/StreamErrors.h"
+#include "streaming/StreamPrototypes.h"
 #include "streaming/ValueWriter.h"
 
 #include <QMetaEnum>
@@ -37,7 +38,7 @@ public:
   }
   void WriteListBegin() override { FValues.WriteListBegin(); }
   void WriteListEnd() override { FValues.WriteListEnd(); }
-  void WriteCollection(const TCollection* collection) override { WriteCollectionValue(collection); }
+  void WriteCollection(const TCollection* collection) override { WriteCollectionValue(collection, nullptr); }
 
   // ---- TFiler: custom properties are written when they have data ----
   void DefineProperty(const QString& name, const std::function<void(TReader&)>&,
@@ -54,18 +55,22 @@ public:
   }
 
 private:
-  // Sub-object paths and collection items change the current path and owner; this restores them.
+  // Sub-object paths and collection items change the current path, owner and prototype
+  // (what a new owner holds there); this restores them.
   class TPathScope {
   public:
-    TPathScope(TComponentWriter& writer, std::string path, const QMetaObject* ownerMeta)
-        : FWriter(writer), FSavedPath(std::move(writer.FPath)), FSavedOwner(writer.FOwnerMeta) {
+    TPathScope(TComponentWriter& writer, std::string path, const QMetaObject* ownerMeta, QObject* prototype)
+        : FWriter(writer), FSavedPath(std::move(writer.FPath)), FSavedOwner(writer.FOwnerMeta),
+          FSavedPrototype(writer.FPrototype) {
       FWriter.FPath = std::move(path);
       FWriter.FOwnerMeta = ownerMeta;
+      FWriter.FPrototype = prototype;
       if (++FWriter.FDepth > kMaxNestingDepth) ThrowWriteError();  // a cycle of sub-objects
     }
     ~TPathScope() {
       FWriter.FPath = std::move(FSavedPath);
       FWriter.FOwnerMeta = FSavedOwner;
+      FWriter.FPrototype = FSavedPrototype;
       --FWriter.FDepth;
     }
     TPathScope(const TPathScope&) = delete;
@@ -75,6 +80,7 @@ private:
     TComponentWriter& FWriter;
     std::string FSavedPath;
     const QMetaObject* FSavedOwner;
+    QObject* FSavedPrototype;
   };
 
   void WriteObject(QObject* object) {
@@ -119,8 +125,9 @@ private:
       FValues.WriteObjectHeader(0, 0, {className.constData(), static_cast<size_t>(className.size())},
                                 {name.constData(), static_cast<size_t>(name.size())});
       {
-        TPathScope scope(*this, std::string(), object->metaObject());
-        const bool outerDefaults = std::exchange(FWritingDefaults, FRootDefaultsToo && object == FRoot);
+        const bool everySetting = FRootDefaultsToo && object == FRoot;
+        TPathScope scope(*this, std::string(), object->metaObject(), everySetting ? nullptr : StreamPrototype(object->metaObject()));
+        const bool outerDefaults = std::exchange(FWritingDefaults, everySetting);
         WriteAllProperties(object);
         FWritingDefaults = outerDefaults;
       }
@@ -144,8 +151,9 @@ private:
   void WriteAllProperties(QObject* instance) {
     const QMetaObject* meta = instance->metaObject();
     const TStreamClass& streamClass = StreamClassOf(meta);
-    const std::vector<TDefaultOverride>* overrides =
-        FPath.empty() ? nullptr : &PathDefaultsFor(FOwnerMeta, meta, QByteArray::fromStdString(FPath));
+    const std::vector<TDefaultOverride>* overrides = nullptr;
+    if (!FPath.empty())
+      overrides = FPrototype ? &PrototypeDefaults(FPrototype) : &PathDefaultsFor(FOwnerMeta, meta, QByteArray::fromStdString(FPath));
     for (size_t i = 0; i < streamClass.Properties.size(); ++i)
       WriteProperty(instance, streamClass.Properties[i], overrides ? &(*overrides)[i] : nullptr);
     if (auto* hooks = dynamic_cast<TStreamHooks*>(instance)) hooks->DefineProperties(*this);
@@ -239,14 +247,15 @@ private:
     if (!target) return;  // an empty object property holds its default
     const TStreamClass& targetClass = StreamClassOf(target->metaObject());
     if (targetClass.OwnedSubObject) {
+      QObject* prototype = PrototypeSubObject(FPrototype, p, target->metaObject());
       {
-        TPathScope scope(*this, FPath + p.Name.toStdString() + '.', FOwnerMeta);
+        TPathScope scope(*this, FPath + p.Name.toStdString() + '.', FOwnerMeta, prototype);
         WriteAllProperties(target);
       }
       if (targetClass.Collection) {
         const auto* collection = static_cast<const TCollection*>(target);
         WritePropertyName(p.Name);
-        WriteCollectionValue(collection);
+        WriteCollectionValue(collection, PrototypeItem(prototype));
       }
       return;
     }
@@ -267,13 +276,15 @@ private:
     return owner->objectName() + u'.' + name;
   }
 
-  void WriteCollectionValue(const TCollection* collection) {
+  // prototypeItem: an item as a new owner's collection adds one (its sub-objects' defaults).
+  void WriteCollectionValue(const TCollection* collection, QObject* prototypeItem) {
     FValues.WriteTag(vaCollection);
     for (int i = 0; i < collection->Count(); ++i) {
       TCollectionItem* item = collection->Items(i);
       FValues.WriteByte(vaList);
       {
-        TPathScope scope(*this, std::string(), item->metaObject());
+        QObject* prototype = prototypeItem && prototypeItem->metaObject() == item->metaObject() ? prototypeItem : nullptr;
+        TPathScope scope(*this, std::string(), item->metaObject(), prototype);
         WriteAllProperties(item);
       }
       FValues.WriteEndOfList();
@@ -292,6 +303,7 @@ private:
   std::string FPath;
   std::string FNameBuffer;
   const QMetaObject* FOwnerMeta = nullptr;
+  QObject* FPrototype = nullptr;
   int FDepth = 0;
 };
 
