@@ -338,6 +338,9 @@ public:
   void RefreshToolbars();
   // Extent and scroll ranges follow the content (the coordinates code fills this in).
   virtual void RecalcExtent();
+  // Scroll ranges follow the content, which stays where it is: loading, undo and redo
+  // change nothing that is stored (content at negative coordinates moves at the next edit).
+  void UpdateExtentRanges();
 
   // --- Layers -----------------------------------------------------------------------------
   qint64 ActiveLayers() const { return FActiveLayers; }
@@ -751,6 +754,7 @@ private:
   // Moves every element that is not a group member by (dx, dy) client units, inside the
   // internal and position brackets, then lets attached lines follow.
   void ShiftElements(double dx, double dy, bool selectedOnly);
+  void ApplyExtent(bool moveContent);
   void UpdateScrollBar(TScrollBarKind kind, int controlSize);
   void SmoothScroll(TDiagramScrollBar* bar, int delta, int steps);
   bool WheelStep(TShiftState shift, bool down);
@@ -812,6 +816,7 @@ private:
   double FAdjustRatioX = 1;
   double FAdjustRatioY = 1;
   bool FExtentPending = false;
+  bool FExtentRangesPending = false;
   TRect FPaintArea;
   bool FUseCache = false;
   bool FDoingCache = false;

@@ -59,7 +59,8 @@ TComponentStreamOptions TvxDiagram::OwnStreamOptions() {
   options.LookupRoot = Owner();
   // Elements keep their records between writes: an undo snapshot or a save after a small
   // edit writes only what changed. Records are tied to the owner they were written against.
-  options.RecordCacheKey = Owner() ? static_cast<const void*>(Owner()) : this;
+  // Records hold the owner's fixed name; while designing, the owner writes under its own.
+  if (!IsDesigning()) options.RecordCacheKey = Owner() ? static_cast<const void*>(Owner()) : this;
   options.KeepsReferenceTo = [this](QObject* target) {
     auto* control = qobject_cast<TDiagramControl*>(target);
     return control && control->Diagram() == this && control->parent() == Owner();
@@ -80,6 +81,9 @@ QByteArray TvxDiagram::WriteOwnStream(bool everySetting) {
   // References to the owner's components are written against one fixed owner name.
   TNameGuard ownerName(IsDesigning() ? nullptr : Owner(), StreamOwnerName());
   TComponentStreamOptions options = OwnStreamOptions();
+  // Elements belong to the owner, not to the diagram being written: references to them are
+  // written as the owner's fixed name, a dot and the element's name.
+  options.LookupRoot = this;
   options.ReserveBytes = FLastWriteBytes + FLastWriteBytes / 8;  // grows without copying
   options.RootDefaultsToo = everySetting;
   const QByteArray binary = WriteComponent(this, options);
@@ -133,6 +137,11 @@ void TvxDiagram::LoadFromBinary(const QByteArray& binary, bool ownSnapshot) {
 void TvxDiagram::ReplaceContent(const std::function<void()>& read) {
   // The present content is kept aside so a stream that fails half-way can be undone.
   const QByteArray previous = SaveSnapshotBytes();
+  // What was read is what the stream stored: the ranges follow it, nothing moves.
+  auto keepPlaces = [this] {
+    FExtentPending = false;
+    FExtentRangesPending = true;
+  };
   BeginInternalUpdate();
   try {
     {
@@ -140,10 +149,12 @@ void TvxDiagram::ReplaceContent(const std::function<void()>& read) {
       Clear();
       try {
         read();
+        keepPlaces();
       } catch (...) {
         ClearComponentState(csLoading);
         Clear();
         ReadFromStream(previous, true);
+        keepPlaces();
         throw;
       }
     }

@@ -237,7 +237,9 @@ void TvxDiagram::ShiftElements(double dx, double dy, bool selectedOnly) {
 
 void TvxDiagram::EndInternalUpdate() {
   if (FInternalUpdating > 0) --FInternalUpdating;
-  if (FInternalUpdating == 0 && FExtentPending) RecalcExtent();
+  if (FInternalUpdating != 0) return;
+  if (FExtentPending) RecalcExtent();
+  else if (FExtentRangesPending) UpdateExtentRanges();
 }
 
 void TvxDiagram::RecalcExtent() {
@@ -245,7 +247,22 @@ void TvxDiagram::RecalcExtent() {
     FExtentPending = true;
     return;
   }
+  ApplyExtent(true);
+}
+
+void TvxDiagram::UpdateExtentRanges() {
+  if (FUpdateCount > 0 || FInternalUpdating > 0) {
+    FExtentRangesPending = true;
+    return;
+  }
+  ApplyExtent(false);
+}
+
+// moveContent: content reaching negative coordinates is shifted into view and the scroll
+// positions follow it; otherwise only the ranges change.
+void TvxDiagram::ApplyExtent(bool moveContent) {
   FExtentPending = false;
+  FExtentRangesPending = false;
   if (!parentWidget() || IsDestroying()) return;
   double maxX = ViewWidth(), maxY = ViewHeight(), maxRight = 0, maxBottom = 0, minLeft = 0, minTop = 0;
   for (TDiagramControl* control : FDControls) {
@@ -261,7 +278,7 @@ void TvxDiagram::RecalcExtent() {
     minLeft = std::min(minLeft, left);
     minTop = std::min(minTop, top);
   }
-  if (minLeft < 0 || minTop < 0) {
+  if (moveContent && (minLeft < 0 || minTop < 0)) {
     // The zoomed amounts are canvas pixels; elements move in client units.
     ShiftElements(-minLeft / FZoomRatio, -minTop / FZoomRatio, false);
   }
@@ -275,6 +292,7 @@ void TvxDiagram::RecalcExtent() {
     FVertScrollBar->SetRange(Round(TopRulerHeight() + (maxY - minTop)));
   }
   UpdateScrollBars();
+  if (!moveContent) return;
   FHorzScrollBar->SetPosition(FHorzScrollBar->Position() - Round(minLeft));
   FVertScrollBar->SetPosition(FVertScrollBar->Position() - Round(minTop));
   UpdateScrollBars();
@@ -382,7 +400,8 @@ void TvxDiagram::ScrollRequest(TScrollBarKind kind, TScrollCode code, int pos) {
 
 void TvxDiagram::Resize() {
   TDgrCustomControl::Resize();
-  RecalcExtent();
+  // A new size is no edit: content a load left at negative coordinates stays there.
+  UpdateExtentRanges();
 }
 
 void TvxDiagram::WindowCreated() { UpdateScrollBars(); }

@@ -510,16 +510,28 @@ private:
     for (const QPointer<QObject>& created : FLoaded) add(created);
   }
 
+  bool NamesLookupRoot(const QString& name) const {
+    return !FLookupRoot->objectName().isEmpty() && name.compare(FLookupRoot->objectName(), Qt::CaseInsensitive) == 0;
+  }
+
+  // "Owner", "Name.Owner" and the lookup root's own name reach the lookup root; "Name" and
+  // "Root.Name" (the lookup root's name, the form written against it) one of its components;
+  // "Other.Name" a component of another owner.
   QObject* ResolveReference(const QString& name) {
-    if (name.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0) return FLookupRoot;
+    static const QLatin1String kOwner("Owner");
+    if (name.compare(kOwner, Qt::CaseInsensitive) == 0) return FLookupRoot;
     const qsizetype dot = name.indexOf(u'.');
-    if (dot < 0) return FindComponentNamed(name);
+    if (dot < 0) {
+      if (QObject* found = FindComponentNamed(name)) return found;
+      return NamesLookupRoot(name) ? FLookupRoot : nullptr;
+    }
     const QString ownerName = name.left(dot);
-    QObject* owner = nullptr;
-    if (ownerName.compare(FLookupRoot->objectName(), Qt::CaseInsensitive) == 0) owner = FLookupRoot;
-    if (!owner) owner = FindComponentNamed(ownerName);
+    const QString rest = name.mid(dot + 1);
+    if (rest.compare(kOwner, Qt::CaseInsensitive) == 0) return FLookupRoot;
+    if (NamesLookupRoot(ownerName)) return FindComponentNamed(rest);
+    QObject* owner = FindComponentNamed(ownerName);
     if (!owner && FLookupRoot->parent()) owner = FindOwnedComponent(FLookupRoot->parent(), ownerName);
-    return owner ? FindOwnedComponent(owner, name.mid(dot + 1)) : nullptr;
+    return owner ? FindOwnedComponent(owner, rest) : nullptr;
   }
 
   void ResolveReferences() {
