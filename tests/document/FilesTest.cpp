@@ -1,12 +1,19 @@
+#include "DiagramInput.h"
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/StreamDiagram.h"
 #include "document/UndoStack.h"
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
+#include "elements/GroupBlocks.h"
+#include "elements/Lines.h"
+#include "elements/LinkPoints.h"
+#include "elements/PolygonBlocks.h"
 #include "platform/Exceptions.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -200,6 +207,148 @@ TEST_F(FilesTest, WritingRestoresTheOwnerNameAndLoadingResolvesOwnerReferences) 
   otherForm.setObjectName(QStringLiteral("Form2"));
   second->LoadFromBytes(text, true);
   EXPECT_EQ(otherForm.objectName(), "Form2");
+}
+
+TEST_F(FilesTest, ReferencesToElementsAreWrittenAgainstTheOwnersFixedName) {
+  form.setObjectName(QStringLiteral("Form1"));
+  TDiagramControl* a = diagram->DControls(0);
+  TDiagramControl* b = diagram->DControls(1);
+  auto* line = Create<TDiagramLine>(&form);
+  line->SetDiagram(diagram);
+  line->SourceLinkPoint()->SetAnchor(a);
+  line->TargetLinkPoint()->SetAnchor(b);
+  diagram->UnselectAll();
+  a->SetSelected(true);
+  b->SetSelected(true);
+  TGroupBlock* group = diagram->GroupSelectedBlocks();
+  ASSERT_TRUE(group);
+  const QByteArray text = diagram->SaveToBytes(true);
+  for (TDiagramControl* target : {a, b}) {
+    const QByteArray qualified = "__DSOwner___." + target->Name().toUtf8() + "\r\n";
+    EXPECT_TRUE(text.contains("Anchor = " + qualified)) << text.toStdString();
+    EXPECT_TRUE(text.contains("DControl = " + qualified)) << text.toStdString();
+    EXPECT_FALSE(text.contains("= " + target->Name().toUtf8() + "\r\n")) << "no bare reference";
+  }
+  EXPECT_EQ(form.objectName(), "Form1");
+
+  // Files written with bare names load the same.
+  QByteArray bare = text;
+  bare.replace("__DSOwner___.", "");
+  for (const QByteArray& stored : {text, bare}) {
+    auto* second = Create<TvxDiagram>(&otherForm);
+    second->LoadFromBytes(stored, true);
+    auto* loadedLine = qobject_cast<TDiagramLine*>(second->FindDControl(line->Name()));
+    auto* loadedGroup = qobject_cast<TGroupBlock*>(second->FindDControl(group->Name()));
+    ASSERT_TRUE(loadedLine && loadedGroup);
+    EXPECT_EQ(loadedLine->SourceLinkPoint()->Anchor(), second->FindDControl(a->Name()));
+    EXPECT_EQ(loadedLine->TargetLinkPoint()->Anchor(), second->FindDControl(b->Name()));
+    EXPECT_EQ(loadedGroup->Members()->Controls().size(), 2u);
+    EXPECT_EQ(second->SaveToBytes(true), text);
+    Free(second);
+  }
+}
+
+TEST_F(FilesTest, ClipboardTextQualifiesReferencesAndPastedCopiesReachEachOther) {
+  TDiagramControl* a = diagram->DControls(0);
+  TDiagramControl* b = diagram->DControls(1);
+  auto* line = Create<TDiagramLine>(&form);
+  line->SetDiagram(diagram);
+  line->SourceLinkPoint()->SetAnchor(a);
+  line->TargetLinkPoint()->SetAnchor(b);
+  diagram->SelectAll();
+  diagram->CopyToClipboard();
+  const QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Anchor = __DSOwner___.___clip___%1\r\n").arg(a->Name()))) << text.toStdString();
+  diagram->PasteFromClipboard();
+  ASSERT_EQ(diagram->DControlCount(), 8);
+  auto* copy = qobject_cast<TDiagramLine*>(diagram->DControls(7));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->SourceLinkPoint()->Anchor(), diagram->DControls(4));
+  EXPECT_EQ(copy->TargetLinkPoint()->Anchor(), diagram->DControls(5));
+  EXPECT_NE(copy->SourceLinkPoint()->Anchor(), a);
+}
+
+TEST_F(FilesTest, LoadingMovesNothingAndTheNextEditShiftsOnce) {
+  form.resize(400, 300);
+  ASSERT_EQ(diagram->parentWidget(), &form);
+  auto* polygon = Create<TPolygonBlock>(&form);
+  polygon->SetDiagram(diagram);
+  polygon->SetBoundsRect({50, 0, 150, 100});
+  polygon->SetAngle(15);
+  ASSERT_LT(polygon->SurroundRect().Top, -1);
+  const QByteArray text = diagram->SaveToBytes(true);
+
+  otherForm.resize(400, 300);
+  auto* second = Create<TvxDiagram>(&otherForm);
+  second->LoadFromBytes(text, true);
+  second->ClearUndoStack();  // as opening a file does
+  EXPECT_EQ(second->SaveToBytes(true), text) << TextDifference(second->SaveToBytes(true), text);
+  EXPECT_GT(second->VertScrollBar()->Range(), 0) << "the ranges follow the content";
+
+  auto* loaded = qobject_cast<TPolygonBlock*>(second->FindDControl(polygon->Name()));
+  TDiagramControl* other = second->FindDControl(diagram->DControls(0)->Name());
+  ASSERT_TRUE(loaded && other);
+  const double reach = -loaded->SurroundRect().Top;
+  second->BeginUpdatePos();
+  other->MoveBy(5, 0);
+  second->EndUpdatePos();
+  EXPECT_NEAR(loaded->SurroundRect().Top, 0, 1e-9);
+  EXPECT_NEAR(other->SurroundRect().Top, diagram->DControls(0)->SurroundRect().Top + reach, 1e-9);
+  second->RecalcExtent();
+  EXPECT_NEAR(loaded->SurroundRect().Top, 0, 1e-9) << "shifted once";
+  second->PushUndoStack(QStringLiteral("move"));
+  const QByteArray moved = second->SaveToBytes(true);
+
+  second->Undo();
+  EXPECT_EQ(second->SaveToBytes(true), text) << "undo moves nothing: " << TextDifference(second->SaveToBytes(true), text);
+  second->Redo();
+  EXPECT_EQ(second->SaveToBytes(true), moved) << "redo moves nothing: " << TextDifference(second->SaveToBytes(true), moved);
+}
+
+TEST_F(FilesTest, NamesInAnyScriptLoadKeepTheirReferencesAndResaveWithTheMark) {
+  const QString names[] = {QString::fromUtf8("Bloc\xC3\x89tape1"), QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e"),
+                           QString::fromUtf8("\xC3\x84pfel")};
+  for (int i = 0; i < 3; ++i) diagram->DControls(i)->SetName(names[i]);
+  auto* line = Create<TDiagramLine>(&form);
+  line->SetDiagram(diagram);
+  line->SetName(QString::fromUtf8("Verbindung\xC3\x9C"));
+  line->SourceLinkPoint()->SetAnchor(diagram->DControls(0));
+  line->TargetLinkPoint()->SetAnchor(diagram->DControls(1));
+  const QString path = PathOf("unicode.dgr");
+  diagram->SaveToFile(path);
+  const QByteArray text = ReadFile(path);
+  EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF" "object TvxDiagram\r\n"));
+  EXPECT_TRUE(text.contains("Anchor = __DSOwner___." + names[0].toUtf8() + "\r\n"));
+
+  auto* second = Create<TvxDiagram>(&otherForm);
+  second->LoadFromFile(path);
+  ASSERT_EQ(second->DControlCount(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(second->DControls(i)->Name(), names[i]);
+  auto* loadedLine = qobject_cast<TDiagramLine*>(second->DControls(3));
+  ASSERT_TRUE(loadedLine);
+  EXPECT_EQ(loadedLine->SourceLinkPoint()->Anchor(), second->DControls(0));
+  EXPECT_EQ(loadedLine->TargetLinkPoint()->Anchor(), second->DControls(1));
+  const QString resaved = PathOf("unicode-again.dgr");
+  second->SaveToFile(resaved);
+  EXPECT_EQ(ReadFile(resaved), text);
+}
+
+TEST_F(FilesTest, HostileNamesAreClearErrors) {
+  const QByteArray valid = diagram->SaveToBytes(true);
+  const QByteArray name = diagram->DControls(0)->Name().toUtf8();
+  const QByteArray hostile[] = {
+      QByteArray(300, 'A'),  // longer than a name may be
+      QByteArray("Bloc\xC3"),  // cut UTF-8
+      QByteArray("\xED\xA0\x80x"),  // an encoded lone surrogate
+      QByteArray("\xFF\xFE" "A"),
+  };
+  for (const QByteArray& bad : hostile) {
+    QByteArray text = valid;
+    text.replace("object " + name + ":", "object " + bad + ":");
+    ASSERT_NE(text, valid);
+    EXPECT_THROW(diagram->LoadFromBytes(text, true), Exception) << bad.toHex().toStdString();
+    EXPECT_EQ(diagram->SaveToBytes(true), valid) << "the diagram is kept";
+  }
 }
 
 TEST(StreamDiagram, IsTheStreamClassAndHasNoSize) {
