@@ -54,6 +54,7 @@ struct TEngineLoan {
 void TvxDiagram::PaintTo(TCanvas* canvas, TPaintStyle style, const TDot& offset, const TRect& area) {
   FPaintStyle = style;
   FPreviewOffset = offset;
+  if (style == psPreview || style == psPrint) UpdatePrintConv();
   FPaintArea = area;
   if (FPaintArea.Width() <= 0 || FPaintArea.Height() <= 0) {
     QPaintDevice* device = canvas->HandleAllocated() ? canvas->Handle()->device() : nullptr;
@@ -119,7 +120,8 @@ void TvxDiagram::PaintStaticPicture(TCanvas* canvas) {
     const TRect r = PaintRect();
     FBackground->Gradient()->DrawGradient(canvas, TSquare{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}, 0);
   }
-  // Rulers, the grid and page lines draw here on screen once their own code is in.
+  // Rulers and the grid draw here on screen once their own code is in.
+  if (FPaintStyle == psScreen && FPageLines->Visible()) DrawPageLines(canvas);
 }
 
 void TvxDiagram::SetEngineTransform(TDgrPaintEngine* engine) {
