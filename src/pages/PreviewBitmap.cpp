@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <cmath>
 
-QImage BuildPreviewBitmap(TvxDiagram& diagram, int pageIndex, int width, int height) {
+QImage BuildPreviewBitmap(TvxDiagram& diagram, int pageIndex, int width, int height, qint64 maxPixels) {
   TPrintPassGuard pass(diagram);
   const TSquare r = diagram.PrintableRect();
   const QSize sheet = diagram.PaperPixelSize();
@@ -16,8 +16,8 @@ QImage BuildPreviewBitmap(TvxDiagram& diagram, int pageIndex, int width, int hei
   if (width <= 0) width = sheet.width();
   if (height <= 0) height = sheet.height();
   const qint64 pixels = qint64(width) * qint64(height);
-  if (pixels > kMaxPreviewPixels) {
-    const double shrink = std::sqrt(double(kMaxPreviewPixels) / double(pixels));
+  if (pixels > maxPixels) {
+    const double shrink = std::sqrt(double(std::max<qint64>(maxPixels, 1)) / double(pixels));
     width = std::max(1, int(width * shrink));
     height = std::max(1, int(height * shrink));
   }

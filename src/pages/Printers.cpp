@@ -168,14 +168,14 @@ void TDiagramRealPrinter::ReadGeometry() {
   const int dpi = FPrinter->resolution();
   FDPI = {dpi, dpi};
   if (dpi <= 0) return;
-  const QPageLayout layout = FPrinter->pageLayout();
+  QPageLayout layout = FPrinter->pageLayout();
+  layout.setUnits(QPageLayout::Millimeter);
   const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
   const QMarginsF margins = layout.minimumMargins();
-  const double toMM = QPageLayout::Millimeter == layout.units() ? 1.0 : 25.4 / 72;  // points otherwise
-  FLeftMargin = margins.left() * toMM;
-  FTopMargin = margins.top() * toMM;
-  FRightMargin = margins.right() * toMM;
-  FBottomMargin = margins.bottom() * toMM;
+  FLeftMargin = margins.left();
+  FTopMargin = margins.top();
+  FRightMargin = margins.right();
+  FBottomMargin = margins.bottom();
   if (paper.width() > 0 && paper.height() > 0) {
     FDefPaper.Width = FDefPaper.Width > 0 ? FDefPaper.Width : paper.width();
     FDefPaper.Height = FDefPaper.Height > 0 ? FDefPaper.Height : paper.height();

@@ -1,9 +1,13 @@
 #include "PagesTestSupport.h"
 #include "pages/PreviewBitmap.h"
 #include "pages/PreviewWindow.h"
+#include "platform/Exceptions.h"
 
 #include <QImage>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -31,10 +35,23 @@ TEST_F(PreviewFixture, AScaledBitmapShowsTheChosenPage) {
 }
 
 TEST_F(PreviewFixture, HugeRequestsAreScaledDown) {
-  const QImage capped = BuildPreviewBitmap(*diagram, 1, 40000, 56000);
+  const QImage capped = BuildPreviewBitmap(*diagram, 1, 4000, 5600, 100000);
   ASSERT_FALSE(capped.isNull());
-  EXPECT_LE(qint64(capped.width()) * capped.height(), kMaxPreviewPixels);
-  EXPECT_NEAR(double(capped.width()) / capped.height(), 40000.0 / 56000, 0.01);
+  EXPECT_LE(qint64(capped.width()) * capped.height(), 100000);
+  EXPECT_GT(qint64(capped.width()) * capped.height(), 90000);
+  EXPECT_NEAR(double(capped.width()) / capped.height(), 4000.0 / 5600, 0.01);
+}
+
+TEST_F(PreviewFixture, AFailedPageShowsAnError) {
+  diagram->OnAfterPaint = [](TvxDiagram*, TCanvas*) { throw EInvalidOperation(QStringLiteral("no room")); };
+  TfmDiagramPreview window(*diagram, prompt);
+  EXPECT_EQ(window.LastError(), "no room");
+  EXPECT_EQ(prompt.Messages.value(0), "no room");
+  EXPECT_EQ(diagram->PaintStyle(), psScreen);
+  EXPECT_EQ(diagram->AdjustRatio(), (TDot{1, 1}));
+  diagram->OnAfterPaint = nullptr;
+  window.RefreshPreview();
+  EXPECT_TRUE(window.LastError().isEmpty());
 }
 
 TEST_F(PreviewFixture, ASheetWithoutSizeHasNoBitmap) {
@@ -82,6 +99,37 @@ TEST_F(PreviewFixture, WindowShowsPageAndZoom) {
   EXPECT_EQ(window.PageCaption(), "Page 2/3");
   EXPECT_EQ(window.ZoomButtonCaption(), "25%");
   EXPECT_TRUE(prompt.Messages.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewFixture, KeysScrollThePage) {
+  TfmDiagramPreview window(*diagram, prompt);
+  window.resize(400, 300);
+  window.show();
+  window.Model().SetZoomPercent(200);
+  window.RefreshPreview();
+  QApplication::processEvents();
+  QScrollBar* vertical = window.ScrollArea()->verticalScrollBar();
+  QScrollBar* horizontal = window.ScrollArea()->horizontalScrollBar();
+  ASSERT_GT(vertical->maximum(), 0);
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&window, &event);
+  };
+  press(Qt::Key_Down);
+  EXPECT_EQ(vertical->value(), vertical->singleStep());
+  press(Qt::Key_PageDown);
+  EXPECT_EQ(vertical->value(), std::min(vertical->maximum(), vertical->singleStep() + window.ScrollArea()->height()));
+  press(Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(horizontal->value(), std::min(horizontal->maximum(), window.ScrollArea()->width()));
+  press(Qt::Key_End);
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  press(Qt::Key_Home);
+  EXPECT_EQ(vertical->value(), 0);
+  EXPECT_EQ(horizontal->value(), 0);
 }
 
 }  // namespace
