@@ -320,6 +320,7 @@ void TvxDiagram::ResetView() {
   FPreviewZoom = 1.0;
   ApplyPageDefaults();
   FBackground->SetVisible(false);
+  FBackground->ClearImages();
   FSnapGrid->SetVisible(false);
   FSnapGrid->SetActive(false);
   FPageLines->SetVisible(false);

@@ -8,6 +8,7 @@
 // they belong to the diagram through their Diagram property only.
 
 #include "document/DiagramSettings.h"
+#include "document/Rulers.h"
 #include "document/ElementPictures.h"
 #include "document/SpatialIndex.h"
 #include "drawing/DgrClasses.h"
@@ -746,6 +747,7 @@ private:
   void FireDesignEvent(TDiagramEventType type);
   virtual void PaintDiagram(TCanvas* canvas);
   void PaintStaticPicture(TCanvas* canvas);
+  void PaintRulersAndGrid(TCanvas* canvas);
   void DrawPageLines(TCanvas* canvas);
   // Width and height of a printed page on screen at the current zoom.
   TDot ScreenPageSize() const;
