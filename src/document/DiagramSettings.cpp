@@ -1,4 +1,5 @@
 #include "document/DiagramSettings.h"
+#include "document/DiagramPrinter.h"
 #include "document/vxDiagram.h"
 #include "platform/Exceptions.h"
 
@@ -160,6 +161,39 @@ void TDiagramPageSettings::ResetToDefaultPaper() {
   FOrientation = dpoPortrait;
   FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 25.4;
   Changed();
+}
+
+void TDiagramPageSettings::ApplyDefaults(const IDiagramPrinter* printer) {
+  if (!printer) {
+    ResetToDefaultPaper();
+    return;
+  }
+  FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 25.4;
+  FPaperName = QStringLiteral("Letter");
+  FPaperId = 1;
+  FPaperWidth = 215.9;
+  FPaperHeight = 279.4;
+  FOrientation = dpoPortrait;
+  const TDiagramPaper paper = printer->DefaultPaper();
+  if (paper.Id > 0 && paper.Width > 0 && paper.Height > 0) {
+    FPaperId = paper.Id;
+    FPaperWidth = paper.Width;
+    FPaperHeight = paper.Height;
+    FPaperName = paper.Name;
+    FOrientation = printer->DefaultOrientation();
+    if (FPaperWidth < 100) FLeftMargin = FRightMargin = std::max(printer->PhysicalLeftMargin(), 0.254 * FPaperWidth);
+    if (FPaperHeight < 100) FTopMargin = FBottomMargin = std::max(printer->PhysicalTopMargin(), 0.254 * FPaperHeight);
+  }
+  Changed();
+}
+
+void TDiagramPageSettings::ChangePaperID(int paperId, const IDiagramPrinter* printer) {
+  SetPaperId(paperId);
+  const TDiagramPaper* paper = printer ? printer->FindPaper(paperId) : nullptr;
+  if (!paper) return;
+  SetPaperWidth(paper->Width);
+  SetPaperHeight(paper->Height);
+  SetPaperName(paper->Name);
 }
 
 QString TDiagramPageSettings::FormatMargin(double millimetres) {

@@ -47,6 +47,7 @@ using enum DocumentEnums::TDiagramPageOrientation;
 
 class TvxDiagram;
 class TCanvas;
+class IDiagramPrinter;
 
 // Base of the diagram's settings objects: they know their diagram.
 class TDiagramSettings : public TDiagramPersistent {
@@ -326,6 +327,11 @@ public:
   // A4 portrait (210 x 297 mm, identifier 9) with 25.4 mm margins: the paper of a
   // machine without printers.
   void ResetToDefaultPaper();
+  // The settings of a new diagram: the printer's default paper and orientation (narrow
+  // papers get margins from the printer's offsets), A4 without a printer.
+  void ApplyDefaults(const IDiagramPrinter* printer);
+  // Sets PaperId and, when the printer offers that paper, its size and name.
+  void ChangePaperID(int paperId, const IDiagramPrinter* printer);
   static QString FormatMargin(double millimetres);
   // Raises EConvertError for text that is not a number.
   static double ParseMargin(const QString& text);

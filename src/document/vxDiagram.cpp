@@ -42,6 +42,10 @@ TvxDiagram::TvxDiagram(QWidget* parent) : TDgrCustomControl(parent) {
            FSnapGrid.get(), FPageLines.get(), FBackground.get(), FTopRuler.get(), FLeftRuler.get()})
     settings->OnChange = [this] { SettingsChanged(); };
   FFont->OnChange = [this](TPersistent*) { DiagramFontChanged(); };
+  FPageSettings->OnChange = [this] {
+    SettingsChanged();
+    if (FAutoPage) RecalcExtent();
+  };
   resize(200, 200);
   SetCtl3D(false);
   SetBorderStyle(bsSingle);
@@ -321,7 +325,7 @@ void TvxDiagram::ResetView() {
   FShowLinkPoints = true;
   FZoomRatio = 1.0;
   FPreviewZoom = 1.0;
-  FPageSettings->ResetToDefaultPaper();
+  ApplyPageDefaults();
   FBackground->SetVisible(false);
   FBackground->ClearImages();
   FSnapGrid->SetVisible(false);

@@ -30,6 +30,8 @@ class TGroupBlock;
 class TDiagramUndoStack;
 class TCanvas;
 class QIODevice;
+class IDiagramPrinter;
+struct TPageGrid;
 
 namespace DiagramEnums {
 Q_NAMESPACE
@@ -267,6 +269,27 @@ public:
   void SetPreviewZoom(double zoom) { FPreviewZoom = zoom; }
   void SetPrintConv(double x, double y) { FPrintConvX = static_cast<float>(x); FPrintConvY = static_cast<float>(y); }
   void SetAdjustRatio(double x, double y) { FAdjustRatioX = x; FAdjustRatioY = y; }
+  double PreviewZoom() const { return FPreviewZoom; }
+  TDot AdjustRatio() const { return {FAdjustRatioX, FAdjustRatioY}; }
+  TDot PrintConv() const { return {FPrintConvX, FPrintConvY}; }
+
+  // --- Pages (vxDiagramPages.cpp) ----------------------------------------------------------
+  // The current printer of the printer list, or null.
+  IDiagramPrinter* DPrinter() const;
+  // Printer pixels per screen pixel for the current printer.
+  TDot PrintConversion() const;
+  void UpdatePrintConv();
+  // The page settings on the current printer, printer pixels.
+  TSquare PrintableRect() const;
+  QSize PaperPixelSize() const;
+  TPageGrid PageGrid() const;
+  int PageColCount() const;
+  int PageRowCount() const;
+  int PageCount() const;
+  // The translation, printer pixels, that brings page n (from 1) to the sheet's origin.
+  TDot PageOffset(int page) const;
+  // The paper and margins of a new diagram, from the current printer.
+  void ApplyPageDefaults();
 
   // --- Painting -------------------------------------------------------------------------
   // One pass onto canvas with the given style and offset; the style is psScreen again
@@ -728,6 +751,9 @@ private:
   virtual void PaintDiagram(TCanvas* canvas);
   void PaintStaticPicture(TCanvas* canvas);
   void PaintRulersAndGrid(TCanvas* canvas);
+  void DrawPageLines(TCanvas* canvas);
+  // Width and height of a printed page on screen at the current zoom.
+  TDot ScreenPageSize() const;
   void SetEngineTransform(TDgrPaintEngine* engine);
   void DrawTopElements(const std::vector<TDiagramControl*>& controls, TCanvas* canvas, TDgrPaintEngine* engine,
                        bool cursorSet, const std::function<bool(const TDiagramControl*)>& test);

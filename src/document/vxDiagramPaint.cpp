@@ -54,6 +54,7 @@ struct TEngineLoan {
 void TvxDiagram::PaintTo(TCanvas* canvas, TPaintStyle style, const TDot& offset, const TRect& area) {
   FPaintStyle = style;
   FPreviewOffset = offset;
+  if (style == psPreview || style == psPrint) UpdatePrintConv();
   FPaintArea = area;
   if (FPaintArea.Width() <= 0 || FPaintArea.Height() <= 0) {
     QPaintDevice* device = canvas->HandleAllocated() ? canvas->Handle()->device() : nullptr;
@@ -116,7 +117,10 @@ void TvxDiagram::PaintStaticPicture(TCanvas* canvas) {
   }
   if (OnBeforePaint) OnBeforePaint(this, canvas);
   if (FBackground->Visible()) FBackground->Draw(*canvas);
-  if (FPaintStyle == psScreen) PaintRulersAndGrid(canvas);
+  if (FPaintStyle == psScreen) {
+    PaintRulersAndGrid(canvas);
+    if (FPageLines->Visible()) DrawPageLines(canvas);
+  }
 }
 
 // The rulers are drawn again at the end of a screen pass, over everything but the grid lines

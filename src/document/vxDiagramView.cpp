@@ -283,8 +283,8 @@ void TvxDiagram::ApplyExtent(bool moveContent) {
     ShiftElements(-minLeft / FZoomRatio, -minTop / FZoomRatio, false);
   }
   if (FAutoPage) {
-    // Page tiling arrives with the page settings; until then a page is the view.
-    const double pageW = ViewWidth() * 1.0, pageH = ViewHeight() * 1.0;
+    const TDot page = ScreenPageSize();
+    const double pageW = page.X, pageH = page.Y;
     if (pageW > 0) FHorzScrollBar->SetRange(LeftRulerWidth() + Round((Trunc(maxRight / pageW) + 1) * pageW + pageW * 0.05));
     if (pageH > 0) FVertScrollBar->SetRange(TopRulerHeight() + Round((Trunc(maxBottom / pageH) + 1) * pageH + pageH * 0.05));
   } else if (FAutoScroll) {
