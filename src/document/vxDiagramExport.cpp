@@ -3,11 +3,12 @@
 #include "document/vxDiagram.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/SaveFile.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QScreen>
 #include <algorithm>
 #include <climits>
@@ -125,15 +126,7 @@ void TvxDiagram::ExportAsBMP(const QString& fileName, TExportSize size) {
   // Rendered before the file is touched: a failed export leaves an existing file as it was.
   TBitmap bitmap;
   PaintToBitmap(&bitmap, size);
-  const QByteArray bytes = bitmap.SaveToStream();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    throw EWriteError(QStringLiteral("Stream write error"));
-  }
-  if (!file.commit()) throw EWriteError(QStringLiteral("Stream write error"));
+  SaveFileAtomically(fileName, bitmap.SaveToStream());
 }
 
 void TvxDiagram::CopyBitmapToClipboard(TExportSize size) {

@@ -34,8 +34,12 @@ constexpr int kUnits = 1;
 // libEMF's fixed reference device: 1024 x 768 pixels on 320 x 240 millimetres.
 constexpr double kReferencePixelsPerMm = 1024.0 / 320.0;
 
+// Metafile colours are opaque: a translucent colour (shadows) is taken as laid on the white
+// of the export background.
 COLORREF ColorRef(const QColor& color) {
-  return static_cast<COLORREF>(color.red() | (color.green() << 8) | (color.blue() << 16));
+  const double alpha = color.alphaF();
+  const auto channel = [alpha](int value) { return static_cast<int>(std::lround(value * alpha + 255 * (1 - alpha))); };
+  return static_cast<COLORREF>(channel(color.red()) | (channel(color.green()) << 8) | (channel(color.blue()) << 16));
 }
 
 LONG Units(double pixels) { return static_cast<LONG>(std::lround(pixels * kUnits)); }
@@ -440,13 +444,14 @@ private:
     if (!FDC || path.isEmpty()) return;
     const QBrush brush = painter()->brush();
     const QPen pen = painter()->pen();
+    if (brush.style() == Qt::SolidPattern && brush.color().alpha() == 0) fill = false;
     const bool clipped = ClipApplies(path.controlPointRect().adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()));
     const QPainterPath clip = clipped ? DeviceClip() : QPainterPath();
     if (fill && brush.style() != Qt::NoBrush) {
       QPainterPath area = clipped ? path.intersected(clip) : path;
       if (!area.isEmpty()) FillArea(area, brush);
     }
-    if (pen.style() == Qt::NoPen) return;
+    if (pen.style() == Qt::NoPen || (pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 0)) return;
     if (clipped) {
       // The outline as an area of its own, cut to the clip.
       QPainterPathStroker stroker(pen);

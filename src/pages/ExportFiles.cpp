@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/SaveFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,7 +18,6 @@
 #include <QMimeData>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <memory>
 
@@ -162,7 +162,7 @@ QByteArray ExportPictureBytes(TvxDiagram& diagram, TPictureFormat format, const 
 }
 
 void ExportPicture(TvxDiagram& diagram, const QString& fileName, TPictureFormat format, const TExportOptions& options) {
-  WriteFileAtomically(fileName, ExportPictureBytes(diagram, format, options));
+  SaveFileAtomically(fileName, ExportPictureBytes(diagram, format, options));
 }
 
 QByteArray MetafileBytes(TvxDiagram& diagram, TExportSize size) {
@@ -177,7 +177,7 @@ QByteArray MetafileBytes(TvxDiagram& diagram, TExportSize size) {
 }
 
 void ExportAsWMF(TvxDiagram& diagram, const QString& fileName, TExportSize size) {
-  WriteFileAtomically(fileName, MetafileBytes(diagram, size));
+  SaveFileAtomically(fileName, MetafileBytes(diagram, size));
 }
 
 void ExportAsWMFStream(TvxDiagram& diagram, QIODevice& stream, TExportSize size) {
@@ -215,16 +215,6 @@ void CopyImageToClipboard(TvxDiagram& diagram, TExportSize size) {
 }
 
 void WriteImageFile(const QImage& image, const QString& fileName, const QByteArray& format) {
-  WriteFileAtomically(fileName, EncodeImage(image, format));
+  SaveFileAtomically(fileName, EncodeImage(image, format));
 }
 
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    throw EWriteError(QStringLiteral("Stream write error"));
-  }
-  if (!file.commit()) throw EWriteError(QStringLiteral("Stream write error"));
-}

@@ -65,5 +65,3 @@ void CopyImageToClipboard(TvxDiagram& diagram, TExportSize size);
 // Writes image to fileName in the image format (QImageWriter's name, "png"), atomically.
 // Raises EFilerError with the platform's file messages.
 void WriteImageFile(const QImage& image, const QString& fileName, const QByteArray& format);
-// Replaces fileName by bytes, atomically.
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Export : ::testing::Test {
@@ -134,6 +136,18 @@ TEST_F(Export, EmptyOrHugeFramesFailBeforeAnythingIsAllocated) {
   EXPECT_THROW(diagram->ExportFrame(esNetto), EInvalidGraphic);
   diagram->SetZoom(10);
   EXPECT_NO_THROW(diagram->ExportFrame(esNetto)) << "small enough at a small zoom";
+  EXPECT_THROW(diagram->ExportFrame(esNetto, 1e300), EInvalidGraphic) << "no overflow on the way";
+  for (double scale : {0.0, -1.0, std::nan("")}) EXPECT_THROW(diagram->ExportFrame(esStandard, scale), EInvalidOperation);
+}
+
+TEST_F(Export, ScaleEnlargesThePictureAsALargerZoomWould) {
+  AddBlock({100, 50, 300, 150});
+  const TExportFrame scaled = diagram->ExportFrame(esNetto, 2);
+  EXPECT_EQ(QSize(scaled.Width, scaled.Height), QSize(412, 212));
+  const QImage image = diagram->RenderExportImage(scaled);
+  EXPECT_EQ(diagram->Zoom(), 100);
+  diagram->SetZoom(200);
+  EXPECT_EQ(image, diagram->RenderExportImage(diagram->ExportFrame(esNetto)));
 }
 
 TEST_F(Export, ElementsThatAreNotPaintedDoNotWidenTheFrame) {

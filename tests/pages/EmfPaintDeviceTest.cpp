@@ -93,6 +93,20 @@ TEST(EmfPaintDevice, ShapesPensAndBrushesBecomeRecords) {
   EXPECT_TRUE(hatched);
 }
 
+TEST(EmfPaintDevice, TranslucentColoursAreLaidOnWhiteAndInvisibleOnesLeftOut) {
+  const QByteArray emf = Record([](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 0, 0, 128));
+    p.drawRect(10, 10, 50, 50);
+    p.setBrush(QColor(0, 0, 255, 0));
+    p.drawRect(70, 10, 50, 50);
+  });
+  std::vector<quint32> colours;
+  for (const QByteArray& brush : RecordsOf(emf, EmrCreateBrush)) colours.push_back(Field(brush, 16));
+  EXPECT_EQ(colours, std::vector<quint32>{0x7F7FFF}) << "half red on white; the invisible fill makes no brush";
+  EXPECT_EQ(RecordsOf(emf, EmrFillPath).size(), 1u);
+}
+
 TEST(EmfPaintDevice, TextIsWrittenAsTextWithItsTurn) {
   const QByteArray emf = Record([](QPainter& p) {
     QFont font(QStringLiteral("DejaVu Sans"));
