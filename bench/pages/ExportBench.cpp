@@ -27,9 +27,11 @@ struct TFixture {
   TvxDiagram* diagram = nullptr;
 };
 
+// Freed at the end of main, while the application and the class registry still exist.
+std::map<int, std::unique_ptr<TFixture>> gFixtures;
+
 TvxDiagram* Diagram(int count) {
-  static std::map<int, std::unique_ptr<TFixture>> fixtures;
-  std::unique_ptr<TFixture>& fixture = fixtures[count];
+  std::unique_ptr<TFixture>& fixture = gFixtures[count];
   if (!fixture) {
     InitializeDiagramLibrary();
     fixture = std::make_unique<TFixture>();
@@ -98,5 +100,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gFixtures.clear();
   return 0;
 }
