@@ -10,6 +10,7 @@
 #include "document/DiagramSettings.h"
 #include "document/Rulers.h"
 #include "document/ElementPictures.h"
+#include "document/ExportTypes.h"
 #include "document/SpatialIndex.h"
 #include "drawing/DgrClasses.h"
 #include "elements/CustomDiagram.h"
@@ -17,6 +18,7 @@
 #include "elements/DiagramLayers.h"
 #include "platform/Control.h"
 #include "platform/Graphics.h"
+#include "platform/Pictures.h"
 #include "streaming/ComponentStream.h"
 
 #include <QPointer>
@@ -653,6 +655,41 @@ public:
   // Name the owner carries while the diagram writes or reads itself.
   static QString StreamOwnerName() { return QStringLiteral("__DSOwner___"); }
 
+  // --- Export (vxDiagramExport.cpp) -------------------------------------------------------
+  // The part of the diagram a picture in the given size mode covers, scaled by the zoom and
+  // by scale. Raises EInvalidOperation when the diagram shows nothing to frame (centered and
+  // netto modes) or scale is not positive, and EInvalidGraphic when the frame is beyond the
+  // picture size limits.
+  TExportFrame ExportFrame(TExportSize size, double scale = 1) const;
+  // One bitmap-style pass of frame onto canvas at the present zoom: the export background
+  // first (left out when transparent), then the diagram. The visible zoom, scroll position
+  // and paint style are as before afterwards.
+  void PaintExport(TCanvas* canvas, const TExportFrame& frame, bool transparent = false);
+  // A 32-bit picture of the frame at the screen's resolution.
+  QImage RenderExportImage(const TExportFrame& frame, bool transparent = false);
+  // Sizes bitmap to the frame, gives it GetPixelFormat() and renders into it.
+  void PaintToBitmap(TBitmap* bitmap, TExportSize size);
+  // BMP files at GetPixelFormat(); the file is replaced only when everything was written.
+  void ExportAsBMP(const QString& fileName, TExportSize size);
+  void ExportAsBMPStream(QIODevice& stream, TExportSize size);
+  void CopyBitmapToClipboard(TExportSize size);
+  // The screen's colour depth as a bitmap pixel format (24 bits when the depth is unusual).
+  static TPixelFormat GetPixelFormat();
+  static TPixelFormat PixelFormatOfDepth(int depth);
+
+private:
+  // The painted content's edges in diagram pixels, each rounded to an integer.
+  struct TContentEdges {
+    int64_t Left = INT32_MAX;
+    int64_t Top = INT32_MAX;
+    int64_t Right = 0;
+    int64_t Bottom = 0;
+    bool Empty = true;
+  };
+  TContentEdges ContentEdges() const;
+
+public:
+
 private:
   void ReplaceFromUndoItem(int index);
   // Options of the diagram's own writes: elements keep their records between them.
@@ -851,6 +888,7 @@ private:
   QImage FCacheImage;
   TElementPictures FPictures;
   bool FPicturesInPass = false;
+  bool FExportTransparent = false;
   // Draws the pictures of a pass on the scratch image.
   std::unique_ptr<TDgrPaintEngine> FPictureEngine;
   quint64 FSettingsRevision = 0;

@@ -1,12 +1,12 @@
 // TvxDiagram in the object stream: diagram files, streams and the names around them.
 #include "document/vxDiagram.h"
 #include "platform/Exceptions.h"
+#include "platform/SaveFile.h"
 #include "streaming/ComponentStream.h"
 #include "streaming/ObjectText.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <thread>
 
@@ -168,15 +168,7 @@ void TvxDiagram::ReplaceContent(const std::function<void()>& read) {
 void TvxDiagram::LoadFromStream(QIODevice& stream, bool textFormat) { LoadFromBytes(ReadAll(stream), textFormat); }
 
 void TvxDiagram::SaveToFile(const QString& fileName) {
-  const QByteArray text = SaveToBytes(true);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    throw EWriteError(QStringLiteral("Stream write error"));
-  }
-  if (!file.commit()) throw EWriteError(QStringLiteral("Stream write error"));
+  SaveFileAtomically(fileName, SaveToBytes(true));
 }
 
 void TvxDiagram::LoadFromFile(const QString& fileName) {

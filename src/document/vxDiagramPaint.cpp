@@ -110,7 +110,7 @@ void TvxDiagram::PaintStaticPicture(TCanvas* canvas) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(FColor);
     canvas->FillRect(FPaintArea);
-  } else if (FPaintStyle == psBitmap) {
+  } else if (FPaintStyle == psBitmap && !FExportTransparent) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(FExportBackgroundColor);
     canvas->FillRect(FPaintArea);

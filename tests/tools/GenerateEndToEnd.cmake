@@ -3,13 +3,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run_dgr)
-  execute_process(COMMAND ${DGR} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "dgr ${ARGN} failed (${rc}): ${out} ${err}")
-  endif()
-  set(LAST_OUTPUT "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/DgrRun.cmake)
 
 run_dgr(generate --blocks 40 --lines 30 --seed 7 ${WORK}/a.dgr)
 run_dgr(generate --blocks 40 --lines 30 --seed 7 ${WORK}/b.dgr)

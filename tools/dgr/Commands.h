@@ -1,8 +1,13 @@
 #pragma once
 // The sub-commands of dgr. Each lives in its own source file and is listed in main.cpp.
 
+#include "drawing/DgrTypes.h"
+
 #include <QStringList>
 #include <QTextStream>
+
+class TvxDiagram;
+class QWidget;
 
 struct TDgrCommand {
   const char* Name;
@@ -30,6 +35,15 @@ int RunConvertCommand(const QStringList& args, QTextStream& out, QTextStream& er
 
 // RenderCommand.cpp
 int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// Option values shared by the drawing commands; false with a message on err when invalid.
+bool ParseZoom(const char* command, const QString& value, int& zoom, QTextStream& err);
+bool ParseEngine(const char* command, const QString& value, TDgrGraphicLib& engine, QTextStream& err);
+// A diagram file (text or binary) loaded onto a new diagram owned by owner, set to draw
+// with engine at zoom percent.
+TvxDiagram* LoadDiagramFile(const QString& path, QWidget& owner, TDgrGraphicLib engine, int zoom);
+
+// ExportCommand.cpp
+int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // GenerateCommand.cpp
 int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -3,14 +3,13 @@
 
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
+#include "pages/ExportFiles.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "streaming/ObjectText.h"
 
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -37,21 +36,9 @@ std::optional<TRenderArguments> ParseArguments(const QStringList& args, QTextStr
         return std::nullopt;
       }
       const QString value = args[++i];
-      if (arg == QLatin1String("--zoom")) {
-        bool ok = false;
-        parsed.Zoom = value.toInt(&ok);
-        if (!ok || parsed.Zoom < 1 || parsed.Zoom > 1000) {
-          err << "dgr render: the zoom must be a whole percentage from 1 to 1000\n";
-          return std::nullopt;
-        }
-      } else if (value == QLatin1String("gdi")) {
-        parsed.Engine = dglGDI;
-      } else if (value == QLatin1String("gdiplus")) {
-        parsed.Engine = dglGDIPlus;
-      } else {
-        err << "dgr render: unknown engine '" << value << "' (gdi or gdiplus)\n";
+      if (arg == QLatin1String("--zoom") ? !ParseZoom("dgr render", value, parsed.Zoom, err)
+                                         : !ParseEngine("dgr render", value, parsed.Engine, err))
         return std::nullopt;
-      }
     } else if (!TakePositional("dgr render", arg, positional, err, kUsage)) {
       return std::nullopt;
     }
@@ -63,12 +50,6 @@ std::optional<TRenderArguments> ParseArguments(const QStringList& args, QTextStr
   parsed.Input = positional[0];
   parsed.Output = positional[1];
   return parsed;
-}
-
-QByteArray ReadInput(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-  return file.readAll();
 }
 
 QImage Render(TvxDiagram* diagram) {
@@ -84,23 +65,44 @@ QImage Render(TvxDiagram* diagram) {
 
 }  // namespace
 
+bool ParseZoom(const char* command, const QString& value, int& zoom, QTextStream& err) {
+  bool ok = false;
+  zoom = value.toInt(&ok);
+  if (ok && zoom >= 1 && zoom <= 1000) return true;
+  err << command << ": the zoom must be a whole percentage from 1 to 1000\n";
+  return false;
+}
+
+bool ParseEngine(const char* command, const QString& value, TDgrGraphicLib& engine, QTextStream& err) {
+  if (value == QLatin1String("gdi")) engine = dglGDI;
+  else if (value == QLatin1String("gdiplus")) engine = dglGDIPlus;
+  else {
+    err << command << ": unknown engine '" << value << "' (gdi or gdiplus)\n";
+    return false;
+  }
+  return true;
+}
+
+TvxDiagram* LoadDiagramFile(const QString& path, QWidget& owner, TDgrGraphicLib engine, int zoom) {
+  InitializeDiagramLibrary();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+  const QByteArray data = file.readAll();
+  auto* diagram = Create<TvxDiagram>(&owner);
+  diagram->LoadFromBytes(data, !IsBinaryObjectStream(data));
+  diagram->SetGraphicLib(engine);
+  diagram->SetZoom(zoom);
+  return diagram;
+}
+
 int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
   const auto parsed = ParseArguments(args, err);
   if (!parsed) return 2;
   try {
-    InitializeDiagramLibrary();
-    const QByteArray data = ReadInput(parsed->Input);
     QWidget owner;
-    auto* diagram = Create<TvxDiagram>(&owner);
-    diagram->LoadFromBytes(data, !IsBinaryObjectStream(data));
-    diagram->SetGraphicLib(parsed->Engine);
-    diagram->SetZoom(parsed->Zoom);
+    TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
     const QImage image = Render(diagram);
-    QSaveFile file(parsed->Output);
-    if (!file.open(QIODevice::WriteOnly)) throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(parsed->Output, file.errorString()));
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.commit())
-      throw EFilerError(QStringLiteral("Cannot write file \"%1\". %2").arg(parsed->Output, writer.errorString()));
+    WriteImageFile(image, parsed->Output, "png");
     out << "Rendered " << diagram->DControlCount() << " elements into " << image.width() << " x " << image.height()
         << " pixels: " << parsed->Output << "\n";
     return 0;

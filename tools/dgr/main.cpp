@@ -12,6 +12,8 @@ namespace {
 const TDgrCommand kCommands[] = {
     {"convert", "convert IN OUT [--to-text|--to-binary]", "Converts an object stream between its binary and text forms ('-' is stdin/stdout)", RunConvertCommand},
     {"render", "render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus]", "Renders a diagram file into a PNG image, headless", RunRenderCommand},
+    {"export", "export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F] [--transparent]",
+     "Writes a picture of a diagram file; the output name's extension chooses the format", RunExportCommand},
     {"generate", "generate --blocks N --lines M [--seed S] OUT.dgr", "Writes a synthetic diagram file; the same seed gives the same file", RunGenerateCommand},
     {"print", "print IN.dgr --pdf OUT.pdf [--pages TEXT] [--copies N] [--paper NAME] [--landscape]", "Prints a diagram's pages into a PDF file as its page settings tile them, headless", RunPrintCommand},
     {nullptr, nullptr, nullptr, nullptr},

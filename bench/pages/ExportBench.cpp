@@ -1,0 +1,105 @@
+// Export of generated diagrams (N blocks and N lines, seed 1) in each format, against the
+// cost of encoding an empty picture of the same size to PNG. The diagram is zoomed so its
+// netto picture is at most 4096 pixels on its longer side.
+//
+// Counters: "bytes" is the size of one picture; "peak_rss_MB" the peak resident set of the
+// process so far (getrusage).
+#include "document/DiagramGenerator.h"
+#include "document/DiagramLibrary.h"
+#include "document/vxDiagram.h"
+#include "pages/ExportFiles.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct TFixture {
+  QWidget owner;
+  TvxDiagram* diagram = nullptr;
+};
+
+// Freed at the end of main, while the application and the class registry still exist.
+std::map<int, std::unique_ptr<TFixture>> gFixtures;
+
+TvxDiagram* Diagram(int count) {
+  std::unique_ptr<TFixture>& fixture = gFixtures[count];
+  if (!fixture) {
+    InitializeDiagramLibrary();
+    fixture = std::make_unique<TFixture>();
+    fixture->diagram = Create<TvxDiagram>(&fixture->owner);
+    TGenerateOptions options;
+    options.Blocks = count;
+    options.Lines = count;
+    options.Seed = 1;
+    GenerateDiagram(fixture->diagram, &fixture->owner, options);
+    // A sixteenth of the picture: its full size may be beyond the picture limits.
+    const TExportFrame small = fixture->diagram->ExportFrame(esNetto, 1.0 / 16);
+    const int longer = std::max(small.Width, small.Height) * 16;
+    fixture->diagram->SetZoom(std::clamp(4096 * 100 / std::max(1, longer), 1, 100));
+  }
+  return fixture->diagram;
+}
+
+double PeakResidentMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void Export(benchmark::State& state, TPictureFormat format) {
+  TvxDiagram* diagram = Diagram(static_cast<int>(state.range(0)));
+  TExportOptions options;
+  options.Size = esNetto;
+  qsizetype bytes = 0;
+  for (auto _ : state) bytes = ExportPictureBytes(*diagram, format, options).size();
+  const TExportFrame frame = diagram->ExportFrame(esNetto);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["pixels"] = static_cast<double>(frame.Width) * frame.Height;
+  state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+}
+
+void BM_ExportPng(benchmark::State& state) { Export(state, TPictureFormat::Png); }
+void BM_ExportSvg(benchmark::State& state) { Export(state, TPictureFormat::Svg); }
+void BM_ExportPdf(benchmark::State& state) { Export(state, TPictureFormat::Pdf); }
+void BM_ExportEmf(benchmark::State& state) { Export(state, TPictureFormat::Emf); }
+
+// The yardstick of the PNG export: a white picture of the same size, encoded.
+void BM_EmptyCanvasPng(benchmark::State& state) {
+  const TExportFrame frame = Diagram(static_cast<int>(state.range(0)))->ExportFrame(esNetto);
+  for (auto _ : state) {
+    QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+BENCHMARK(BM_EmptyCanvasPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportSvg)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEmf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gFixtures.clear();
+  return 0;
+}

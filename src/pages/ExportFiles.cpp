@@ -1,0 +1,220 @@
+// Writing diagram pictures: raster formats through Qt's image writers, SVG through
+// QSvgGenerator (text stays text), PDF through QPdfWriter, enhanced metafiles through the
+// metafile paint device. Every format draws the same bitmap-style pass.
+#include "pages/ExportFiles.h"
+
+#include "document/vxDiagram.h"
+#include "pages/EmfPaintDevice.h"
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/SaveFile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <memory>
+
+namespace {
+
+QByteArray WriterFormat(TPictureFormat format) {
+  switch (format) {
+    case TPictureFormat::Png: return "png";
+    case TPictureFormat::Jpeg: return "jpeg";
+    case TPictureFormat::Tiff: return "tiff";
+    case TPictureFormat::Webp: return "webp";
+    default: return {};
+  }
+}
+
+bool CanWrite(const QByteArray& writerFormat) {
+  return QImageWriter::supportedImageFormats().contains(writerFormat);
+}
+
+std::vector<TPictureFormatInfo> AvailableFormats() {
+  const std::vector<TPictureFormatInfo> all = {
+      {TPictureFormat::Png, QStringLiteral("PNG image"), {QStringLiteral("png")}, false, true},
+      {TPictureFormat::Bmp, QStringLiteral("Bitmap"), {QStringLiteral("bmp")}, false, false},
+      {TPictureFormat::Emf, QStringLiteral("Enhanced metafile, also for .wmf names"),
+       {QStringLiteral("emf"), QStringLiteral("wmf")}, true, false},
+      {TPictureFormat::Svg, QStringLiteral("SVG drawing"), {QStringLiteral("svg")}, true, true},
+      {TPictureFormat::Pdf, QStringLiteral("PDF document"), {QStringLiteral("pdf")}, true, false},
+      {TPictureFormat::Jpeg, QStringLiteral("JPEG image"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}, false, false},
+      {TPictureFormat::Tiff, QStringLiteral("TIFF image"), {QStringLiteral("tif"), QStringLiteral("tiff")}, false, true},
+      {TPictureFormat::Webp, QStringLiteral("WebP image"), {QStringLiteral("webp")}, false, true},
+  };
+  std::vector<TPictureFormatInfo> available;
+  for (const TPictureFormatInfo& info : all) {
+    const QByteArray writer = WriterFormat(info.Format);
+    if (writer.isEmpty() || CanWrite(writer)) available.push_back(info);
+  }
+  return available;
+}
+
+const TPictureFormatInfo& InfoOf(TPictureFormat format) {
+  for (const TPictureFormatInfo& info : PictureFormats())
+    if (info.Format == format) return info;
+  throw EInvalidOperation(QStringLiteral("This picture format cannot be written here"));
+}
+
+QImage RasterPicture(TvxDiagram& diagram, TPictureFormat format, const TExportOptions& options) {
+  const bool transparent = options.Transparent && InfoOf(format).Alpha;
+  QImage image = diagram.RenderExportImage(diagram.ExportFrame(options.Size, options.Scale), transparent);
+  return transparent ? image.convertToFormat(QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(image)) throw EWriteError(QStringLiteral("Stream write error"));
+  return bytes;
+}
+
+QByteArray BmpPicture(TvxDiagram& diagram, TExportSize size) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  diagram.ExportAsBMPStream(buffer, size);
+  return bytes;
+}
+
+QByteArray SvgPicture(TvxDiagram& diagram, const TExportOptions& options) {
+  const TExportFrame frame = diagram.ExportFrame(options.Size);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setSize(QSize(frame.Width, frame.Height));
+  generator.setViewBox(QRect(0, 0, frame.Width, frame.Height));
+  generator.setResolution(ScreenPixelsPerInch());
+  generator.setTitle(diagram.Name());
+  TCanvas canvas(&generator);
+  diagram.PaintExport(&canvas, frame, options.Transparent);
+  canvas.Unbind();
+  return bytes;
+}
+
+// One page the size of the picture, drawn at the screen's resolution.
+QByteArray PdfPicture(TvxDiagram& diagram, const TExportOptions& options) {
+  const TExportFrame frame = diagram.ExportFrame(options.Size);
+  const int dpi = ScreenPixelsPerInch();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(dpi);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QSizeF(frame.Width * 72.0 / dpi, frame.Height * 72.0 / dpi), QPageSize::Point,
+                                 QString(), QPageSize::ExactMatch));
+    writer.setTitle(diagram.Name());
+    writer.setCreator(QStringLiteral("Diagram"));
+    TCanvas canvas(&writer);
+    diagram.PaintExport(&canvas, frame);
+    canvas.Unbind();
+  }
+  return bytes;
+}
+
+}  // namespace
+
+const std::vector<TPictureFormatInfo>& PictureFormats() {
+  static const std::vector<TPictureFormatInfo> formats = AvailableFormats();
+  return formats;
+}
+
+QString PictureFileFilter() {
+  QStringList entries;
+  for (const TPictureFormatInfo& info : PictureFormats()) {
+    QStringList patterns;
+    for (const QString& extension : info.Extensions) patterns << QStringLiteral("*.") + extension;
+    entries << QStringLiteral("%1 (%2)").arg(info.Caption, patterns.join(QLatin1Char(' ')));
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+bool PictureFormatOfFileName(const QString& fileName, TPictureFormat& format) {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  for (const TPictureFormatInfo& info : PictureFormats())
+    if (info.Extensions.contains(suffix)) {
+      format = info.Format;
+      return true;
+    }
+  return false;
+}
+
+QByteArray ExportPictureBytes(TvxDiagram& diagram, TPictureFormat format, const TExportOptions& options) {
+  switch (format) {
+    case TPictureFormat::Bmp: return BmpPicture(diagram, options.Size);
+    case TPictureFormat::Emf: return MetafileBytes(diagram, options.Size);
+    case TPictureFormat::Svg: return SvgPicture(diagram, options);
+    case TPictureFormat::Pdf: return PdfPicture(diagram, options);
+    default: return EncodeImage(RasterPicture(diagram, format, options), WriterFormat(format));
+  }
+}
+
+void ExportPicture(TvxDiagram& diagram, const QString& fileName, TPictureFormat format, const TExportOptions& options) {
+  SaveFileAtomically(fileName, ExportPictureBytes(diagram, format, options));
+}
+
+QByteArray MetafileBytes(TvxDiagram& diagram, TExportSize size) {
+  const TExportFrame frame = diagram.ExportFrame(size);
+  TEmfPaintDevice device(frame.Width, frame.Height, ScreenPixelsPerInch());
+  {
+    // The recorder is closed (the canvas's painter ended) also when painting fails.
+    TCanvas canvas(&device);
+    diagram.PaintExport(&canvas, frame);
+  }
+  return device.Bytes();
+}
+
+void ExportAsWMF(TvxDiagram& diagram, const QString& fileName, TExportSize size) {
+  SaveFileAtomically(fileName, MetafileBytes(diagram, size));
+}
+
+void ExportAsWMFStream(TvxDiagram& diagram, QIODevice& stream, TExportSize size) {
+  const QByteArray bytes = MetafileBytes(diagram, size);
+  if (stream.write(bytes) != bytes.size()) throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+void ExportToFile(TvxDiagram& diagram, const QString& fileName, TExportFormat format, TExportSize size) {
+  if (format == efAuto) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    format = suffix == QLatin1String("wmf") || suffix == QLatin1String("emf") ? efWMF : efBMP;
+  }
+  if (format == efWMF) ExportAsWMF(diagram, fileName, size);
+  else diagram.ExportAsBMP(fileName, size);
+}
+
+QString MetafileMimeType() { return QStringLiteral("image/x-emf"); }
+
+void CopyMetafileToClipboard(TvxDiagram& diagram, TExportSize size) {
+  auto data = std::make_unique<QMimeData>();
+  data->setData(MetafileMimeType(), MetafileBytes(diagram, size));
+  QApplication::clipboard()->setMimeData(data.release());
+}
+
+void CopyImageToClipboard(TvxDiagram& diagram, TExportSize size) {
+  TExportOptions options;
+  options.Size = size;
+  auto data = std::make_unique<QMimeData>();
+  const QImage image = RasterPicture(diagram, TPictureFormat::Png, options);
+  data->setImageData(image);
+  data->setData(QStringLiteral("image/png"), EncodeImage(image, "png"));
+  data->setData(QStringLiteral("image/svg+xml"), SvgPicture(diagram, options));
+  data->setData(MetafileMimeType(), MetafileBytes(diagram, size));
+  QApplication::clipboard()->setMimeData(data.release());
+}
+
+void WriteImageFile(const QImage& image, const QString& fileName, const QByteArray& format) {
+  SaveFileAtomically(fileName, EncodeImage(image, format));
+}
+

@@ -1,0 +1,105 @@
+// dgr export: loads a diagram file and writes its picture in the format the output name
+// asks for (PNG, BMP, EMF/WMF, SVG, PDF, JPEG, ...).
+#include "Commands.h"
+
+#include "document/vxDiagram.h"
+#include "pages/ExportFiles.h"
+#include "platform/Exceptions.h"
+
+#include <QWidget>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: dgr export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F]\n"
+    "                  [--transparent] [--engine gdi|gdiplus]\n";
+
+struct TExportArguments {
+  QString Input;
+  QString Output;
+  TPictureFormat Format = TPictureFormat::Png;
+  TExportOptions Options;
+  int Zoom = 100;
+  TDgrGraphicLib Engine = dglGDIPlus;
+};
+
+bool ParseSize(const QString& value, TExportSize& size, QTextStream& err) {
+  if (value == QLatin1String("standard")) size = esStandard;
+  else if (value == QLatin1String("centered")) size = esCentered;
+  else if (value == QLatin1String("netto")) size = esNetto;
+  else {
+    err << "dgr export: unknown size '" << value << "' (standard, centered or netto)\n";
+    return false;
+  }
+  return true;
+}
+
+bool ParseScale(const QString& value, double& scale, QTextStream& err) {
+  bool ok = false;
+  scale = value.toDouble(&ok);
+  if (ok && std::isfinite(scale) && scale > 0 && scale <= 100) return true;
+  err << "dgr export: the scale must be a number above 0 and at most 100\n";
+  return false;
+}
+
+bool ParseOption(const QString& option, const QString& value, TExportArguments& parsed, QTextStream& err) {
+  if (option == QLatin1String("--size")) return ParseSize(value, parsed.Options.Size, err);
+  if (option == QLatin1String("--zoom")) return ParseZoom("dgr export", value, parsed.Zoom, err);
+  if (option == QLatin1String("--scale")) return ParseScale(value, parsed.Options.Scale, err);
+  return ParseEngine("dgr export", value, parsed.Engine, err);
+}
+
+std::optional<TExportArguments> ParseArguments(const QStringList& args, QTextStream& err) {
+  TExportArguments parsed;
+  QStringList positional;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1String("--transparent")) {
+      parsed.Options.Transparent = true;
+    } else if (arg == QLatin1String("--size") || arg == QLatin1String("--zoom") || arg == QLatin1String("--scale") ||
+               arg == QLatin1String("--engine")) {
+      if (i + 1 >= args.size()) {
+        err << "dgr export: " << arg << " needs a value\n" << kUsage;
+        return std::nullopt;
+      }
+      if (!ParseOption(arg, args[++i], parsed, err)) return std::nullopt;
+    } else if (!TakePositional("dgr export", arg, positional, err, kUsage)) {
+      return std::nullopt;
+    }
+  }
+  if (positional.size() != 2) {
+    err << kUsage;
+    return std::nullopt;
+  }
+  parsed.Input = positional[0];
+  parsed.Output = positional[1];
+  if (!PictureFormatOfFileName(parsed.Output, parsed.Format)) {
+    err << "dgr export: cannot tell the picture format from '" << parsed.Output << "'; use one of: "
+        << PictureFileFilter() << "\n";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+  const auto parsed = ParseArguments(args, err);
+  if (!parsed) return 2;
+  try {
+    QWidget owner;
+    TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
+    // The standard size covers the view: a view just large enough for the drawing.
+    diagram->resize(diagram->DiagramWidth() + 1, diagram->DiagramHeight() + 1);
+    const TExportFrame frame = diagram->ExportFrame(parsed->Options.Size, parsed->Options.Scale);
+    ExportPicture(*diagram, parsed->Output, parsed->Format, parsed->Options);
+    out << "Exported " << diagram->DControlCount() << " elements into " << frame.Width << " x " << frame.Height
+        << " pixels: " << parsed->Output << "\n";
+    return 0;
+  } catch (const Exception& e) {
+    err << "dgr export: " << e.Message() << "\n";
+    return 1;
+  }
+}
