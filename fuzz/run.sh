@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 #   fuzz/run.sh [seconds-per-target]        (default 60)
 # Environment: BUILD_DIR (default build/fuzz), SOURCE_DIR (default the repository),
+#   TARGETS to run only some of them ("dgo_reader"),
 #   MERGE=1 to merge new interesting inputs, minimised, into fuzz/corpus/<target>.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,9 +13,9 @@ source="${SOURCE_DIR:-$repo}"
 
 CXX=clang++ CC=clang cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDIAGRAM_FUZZ=ON -DDIAGRAM_TESTS=OFF -DDIAGRAM_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_binary_reader fuzz_text_parser -j "$(nproc)"
+cmake --build "$build" --target fuzz_binary_reader fuzz_text_parser fuzz_dgo_reader -j "$(nproc)"
 
-for target in binary_reader text_parser; do
+for target in ${TARGETS:-binary_reader text_parser dgo_reader}; do
   work="$build/corpus-$target"
   mkdir -p "$work" "$build/findings-$target"
   echo "== fuzz_$target for ${seconds}s"

@@ -33,3 +33,6 @@ int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err
 
 // GenerateCommand.cpp
 int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// LibraryCommand.cpp
+int RunLibraryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
