@@ -89,8 +89,8 @@ std::vector<TDgrLibraryFolderFiler::TLibraryFolder> TDgrLibraryFolderFiler::Libr
     }
   };
   scan(QDir::cleanPath(FBaseFolder), false);
-  for (const QString& folder : FReadOnlyFolders)
-    if (!folder.isEmpty()) scan(QDir::cleanPath(folder), true);
+  for (const TExtraFolder& folder : FExtraFolders)
+    if (!folder.Path.isEmpty()) scan(QDir::cleanPath(folder.Path), folder.ReadOnly);
   return folders;
 }
 

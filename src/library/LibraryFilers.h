@@ -1,8 +1,8 @@
 #pragma once
 // Storage of block libraries. The folder filer keeps each library as a folder "dlib_" + name
-// under its base folder and each item as a ".dgo" file named by the item name. Further,
-// read-only folders (installed with the program) can be listed beside the base folder;
-// new libraries always go to the base folder.
+// under its base folder and each item as a ".dgo" file named by the item name. Further
+// folders (beside the program, installed read-only with it) can be listed after the base
+// folder; new libraries always go to the base folder.
 
 #include "platform/Component.h"
 
@@ -54,9 +54,14 @@ public:
   void SetBaseFolder(const QString& folder) { FBaseFolder = folder; }
   QString DefaultExt() const { return FDefaultExt; }
   void SetDefaultExt(const QString& ext) { FDefaultExt = ext; }
-  // Folders whose libraries are listed after the base folder's, read-only.
-  QStringList ReadOnlyFolders() const { return FReadOnlyFolders; }
-  void SetReadOnlyFolders(const QStringList& folders) { FReadOnlyFolders = folders; }
+  // Folders whose libraries are listed after the base folder's (a name found twice: the
+  // first). Libraries of a read-only folder are never written.
+  struct TExtraFolder {
+    QString Path;
+    bool ReadOnly = true;
+  };
+  const std::vector<TExtraFolder>& ExtraFolders() const { return FExtraFolders; }
+  void SetExtraFolders(const std::vector<TExtraFolder>& folders) { FExtraFolders = folders; }
   static QString LibPrefix() { return QStringLiteral("dlib_"); }
 
   void GetLibraryNames(QStringList& names) override;
@@ -91,7 +96,7 @@ private:
 
   QString FBaseFolder;
   QString FDefaultExt;
-  QStringList FReadOnlyFolders;
+  std::vector<TExtraFolder> FExtraFolders;
 };
 
 // The identifier characters of a caption, in order: a caption "My Block 1" gives "MyBlock1".

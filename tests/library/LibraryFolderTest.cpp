@@ -208,7 +208,7 @@ TEST_F(LibraryFolderTest, ReadingAnItemRegistersItUnderItsFileNameOnly) {
 
 TEST_F(LibraryFolderTest, ReadOnlyFoldersAreListedButNotWritten) {
   const QString shared = temp.path() + QStringLiteral("/shared");
-  filer->SetReadOnlyFolders({shared});
+  filer->SetExtraFolders({{shared, true}});
   {
     auto item = NewItem();
     item->SetItemName(QStringLiteral("Shipped"));
