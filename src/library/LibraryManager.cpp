@@ -76,8 +76,7 @@ void TDgrLibraryManager::Adopt(TDgrLibrary* library) {
 void TDgrLibraryManager::LoadLibraries() {
   TDgrLibraryFiler* filer = CheckedFiler();
   while (!FLibs.empty()) Free(FLibs.back());
-  filer->TakeLoadProblems();
-  try {
+  RunLoad(filer, [&] {
     QStringList names;
     filer->GetLibraryNames(names);
     for (const QString& name : names) {
@@ -86,13 +85,22 @@ void TDgrLibraryManager::LoadLibraries() {
       library->SetLibraryName(name);
       filer->LoadLibrary(library);
     }
-  } catch (...) {
+  });
+}
+
+void TDgrLibraryManager::RunLoad(TDgrLibraryFiler* filer, const std::function<void()>& load) {
+  filer->TakeLoadProblems();
+  auto finish = [&] {
     FLoadProblems = filer->TakeLoadProblems();
     SyncRegistry();
+  };
+  try {
+    load();
+  } catch (...) {
+    finish();
     throw;
   }
-  FLoadProblems = filer->TakeLoadProblems();
-  SyncRegistry();
+  finish();
 }
 
 void TDgrLibraryManager::SyncRegistry() {
@@ -144,9 +152,7 @@ void TDgrLibraryManager::DeleteLibrary(const QString& name) {
     filer->DeleteLibrary(library);
   } catch (...) {
     // What could not be deleted stays; the library shows what is left of it.
-    filer->LoadLibrary(library);
-    FLoadProblems = filer->TakeLoadProblems();
-    SyncRegistry();
+    RunLoad(filer, [&] { filer->LoadLibrary(library); });
     throw;
   }
   Free(library);
@@ -155,18 +161,7 @@ void TDgrLibraryManager::DeleteLibrary(const QString& name) {
 
 void TDgrLibraryManager::ReloadLibrary(const QString& name) {
   TDgrLibraryFiler* filer = CheckedFiler();
-  TDgrLibrary* library = LibraryByName(name);
-  if (!library) return;
-  filer->TakeLoadProblems();
-  try {
-    filer->LoadLibrary(library);
-  } catch (...) {
-    FLoadProblems = filer->TakeLoadProblems();
-    SyncRegistry();
-    throw;
-  }
-  FLoadProblems = filer->TakeLoadProblems();
-  SyncRegistry();
+  if (TDgrLibrary* library = LibraryByName(name)) RunLoad(filer, [&] { filer->LoadLibrary(library); });
 }
 
 void TDgrLibraryManager::GetLibraryNames(QStringList& names) { CheckedFiler()->GetLibraryNames(names); }

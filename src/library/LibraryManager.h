@@ -69,6 +69,8 @@ private:
   // Registers every item held and unregisters what this manager registered before but no
   // longer holds; tells OnLibrariesChanged.
   void SyncRegistry();
+  // Runs a load through the filer; on every path keeps the problems it met and syncs.
+  void RunLoad(TDgrLibraryFiler* filer, const std::function<void()>& load);
   TDgrLibraryItem* AddItem(TDiagramControl* control, TDgrLibrary* proposed,
                            const std::function<bool(TDgrLibraryItem*, TDgrLibrary*&)>& fill);
 

@@ -224,6 +224,27 @@ TEST_F(LibraryManagerTest, DeletingOrLosingALibraryUnregistersItsItems) {
   EXPECT_EQ(manager->LibraryCount(), 1);
 }
 
+TEST_F(LibraryManagerTest, FailedDeletesAreReported) {
+  TDgrLibraryItem* item = AddItem(QStringLiteral("L"), QStringLiteral("Stuck"));
+  AddItem(QStringLiteral("L"), QStringLiteral("Free"));
+  // A folder where the item's file should be cannot be deleted as a file.
+  const QString stuck = base + QStringLiteral("/dlib_L/Stuck.dgo");
+  ASSERT_TRUE(QFile::remove(stuck));
+  ASSERT_TRUE(QDir().mkpath(stuck + QStringLiteral("/inside")));
+  TDgrLibrary* library = manager->LibraryByName(QStringLiteral("L"));
+  try {
+    library->DeleteItem(item);
+    ADD_FAILURE() << "the failure was not reported";
+  } catch (const EDiagramException& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Cannot delete file \"%1\".").arg(stuck));
+  }
+  EXPECT_THROW(manager->DeleteLibrary(QStringLiteral("L")), EDiagramException);
+  ASSERT_EQ(manager->LibraryByName(QStringLiteral("L")), library) << "what is left stays listed";
+  EXPECT_EQ(library->Count(), 0) << "reloaded from what is left on disk";
+  EXPECT_FALSE(Registered(QStringLiteral("Free")));
+  EXPECT_FALSE(Registered(QStringLiteral("Stuck")));
+}
+
 TEST_F(LibraryManagerTest, AutoLoadLoadsWhenTheManagerIsReadFromAStream) {
   AddItem(QStringLiteral("L"), QStringLiteral("Loaded"));
   TFreeing<TDgrLibraryManager> other{Create<TDgrLibraryManager>()};
