@@ -38,7 +38,10 @@ TDgrLibraryItem* TDgrLibrary::NewItem() {
 
 void TDgrLibrary::AddItem(TDgrLibraryItem* item) {
   if (!item || item->FLibrary == this) return;
-  if (item->FLibrary) item->FLibrary->Forget(item);
+  if (item->FLibrary) {
+    item->FLibrary->Forget(item);
+    item->FStoragePath.clear();  // its file belongs to the library it left
+  }
   FLibItems.push_back(item);
   item->FLibrary = this;
 }

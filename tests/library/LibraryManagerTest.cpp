@@ -100,6 +100,16 @@ TEST_F(LibraryManagerTest, ItemsAndLibrariesLeaveTheirListsWhenDestroyed) {
   EXPECT_EQ(manager->LibraryCount(), 0);
 }
 
+TEST_F(LibraryManagerTest, AnItemMovedToAnotherLibraryIsSavedThere) {
+  TDgrLibraryItem* item = AddItem(QStringLiteral("From"), QStringLiteral("Moving"));
+  TDgrLibrary* to = manager->CreateLibrary(QStringLiteral("To"));
+  to->AddItem(item);
+  EXPECT_EQ(manager->LibraryByName(QStringLiteral("From"))->Count(), 0);
+  item->Save();
+  EXPECT_TRUE(QFileInfo(base + QStringLiteral("/dlib_To/Moving.dgo")).isFile());
+  EXPECT_TRUE(QFileInfo(base + QStringLiteral("/dlib_From/Moving.dgo")).isFile()) << "the old file is not touched";
+}
+
 TEST_F(LibraryManagerTest, AssignCopiesEverythingButTheLibrary) {
   TDgrLibrary* library = manager->CreateLibrary(QStringLiteral("L"));
   TDgrLibraryItem* source = library->NewItem();
