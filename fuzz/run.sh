@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 #   fuzz/run.sh [seconds-per-target]        (default 60)
 # Environment: BUILD_DIR (default build/fuzz), SOURCE_DIR (default the repository),
-#   TARGETS (default "binary_reader text_parser whole_diagram"),
+#   TARGETS (default "binary_reader text_parser whole_diagram dgo_reader"),
 #   MERGE=1 to merge new interesting inputs, minimised, into fuzz/corpus/<target>.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -13,7 +13,7 @@ source="${SOURCE_DIR:-$repo}"
 
 CXX=clang++ CC=clang cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDIAGRAM_FUZZ=ON -DDIAGRAM_TESTS=OFF -DDIAGRAM_BENCH=OFF >/dev/null
-targets="${TARGETS:-binary_reader text_parser whole_diagram}"
+targets="${TARGETS:-binary_reader text_parser whole_diagram dgo_reader}"
 cmake --build "$build" --target $(for t in $targets; do echo "fuzz_$t"; done) -j "$(nproc)"
 
 for target in $targets; do

@@ -1,4 +1,5 @@
 #include "document/DiagramLibrary.h"
+#include "document/ControlRegistry.h"
 #include "drawing/DgrClasses.h"
 #include "elements/Blocks.h"
 #include "elements/GroupBlocks.h"
@@ -11,6 +12,7 @@ void InitializeDiagramLibrary() {
     RegisterBlockClasses();
     RegisterLineClasses();
     RegisterGroupBlockClasses();
+    RegisterCoreDControls();
     return true;
   }();
   (void)initialized;

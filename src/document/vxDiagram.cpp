@@ -1,4 +1,5 @@
 #include "document/vxDiagram.h"
+#include "document/ControlRegistry.h"
 #include "document/ElementLists.h"
 #include "elements/Blocks.h"
 #include "document/SelectionBlock.h"
@@ -140,12 +141,7 @@ TDiagramControl* TvxDiagram::LinkBetweenBlocks(TDiagramControl* block1, TDiagram
   return nullptr;
 }
 
-const QMetaObject* TvxDiagram::ConnectionLineClass() const {
-  // Element kinds and their line classes are registered by the element registry; until a
-  // class of that name is registered there is no connection line class.
-  const TRegisteredClass* entry = FindClass(FConnectionLineId);
-  return entry ? entry->MetaObject : nullptr;
-}
+const QMetaObject* TvxDiagram::ConnectionLineClass() const { return RegisteredLineClass(FConnectionLineId); }
 
 // --- Creation -------------------------------------------------------------------------------
 

@@ -50,3 +50,6 @@ int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& e
 
 // PrintCommand.cpp
 int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// LibraryCommand.cpp
+int RunLibraryCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -16,6 +16,7 @@ const TDgrCommand kCommands[] = {
      "Writes a picture of a diagram file; the output name's extension chooses the format", RunExportCommand},
     {"generate", "generate --blocks N --lines M [--seed S] OUT.dgr", "Writes a synthetic diagram file; the same seed gives the same file", RunGenerateCommand},
     {"print", "print IN.dgr --pdf OUT.pdf [--pages TEXT] [--copies N] [--paper NAME] [--landscape]", "Prints a diagram's pages into a PDF file as its page settings tile them, headless", RunPrintCommand},
+    {"library", "library list|add|remove FOLDER ...", "Lists the block libraries of a folder, adds a diagram's elements as an item, removes items", RunLibraryCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
