@@ -1,4 +1,5 @@
 #include "document/vxDiagram.h"
+#include "document/DiagramInteraction.h"
 #include "document/ElementLists.h"
 #include "elements/Blocks.h"
 #include "document/SelectionBlock.h"
@@ -52,6 +53,7 @@ void TvxDiagram::BeforeDestruction() { TDgrCustomControl::BeforeDestruction(); }
 TvxDiagram::~TvxDiagram() {
   // Elements are freed first: their teardown still reads the settings objects.
   SetComponentState(csDestroying);
+  FInteraction.reset();
   FPrintSettings.reset();
   FPageSettings.reset();
   FSelBlock.reset();
@@ -310,7 +312,7 @@ void TvxDiagram::ClearDControls() {
 }
 
 void TvxDiagram::ResetView() {
-  FMouseState = msBrowsing;
+  CancelDrag();
   FShowLinkPoints = true;
   FZoomRatio = 1.0;
   FPreviewZoom = 1.0;
@@ -322,6 +324,7 @@ void TvxDiagram::ResetView() {
 }
 
 void TvxDiagram::Clear() {
+  CancelDrag();
   ClearDControls();
   ResetView();
 }
@@ -589,8 +592,13 @@ bool TvxDiagram::GetHint(TPoint pos, QString& text, TRect& validRect) {
 
 TDiagramControl* TvxDiagram::DControlAtPos(const TDot& pos, TControlSearchMode mode,
                                            TDiagramControlFilter filter) const {
+  if (OnRuler(ClientToCanvas(pos))) return nullptr;
   const TPoint rounded{Round(pos.X), Round(pos.Y)};
-  for (auto it = FDControls.rbegin(); it != FDControls.rend(); ++it) {
+  // The index offers every element whose bounds come within 5 units; the exact test follows.
+  const double reach = 5.5;
+  const std::vector<TDiagramControl*> candidates =
+      FSpatialIndex.Candidates({pos.X - reach, pos.Y - reach, pos.X + reach, pos.Y + reach});
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     TDiagramControl* control = *it;
     if (!control->IsVisible() || (mode == csmIgnoreLines && control->IsLine())) continue;
     const TSquare r = control->SurroundRect();
