@@ -8,16 +8,10 @@
 #include "elements/StretchHandles.h"
 #include "geometry/BlockDrawer.h"
 #include "geometry/DiagramUtils.h"
+#include "interaction/DragSupport.h"
 #include "interaction/Snapping.h"
 
 namespace {
-
-bool HasAnchoringPoint(const TDiagramControl* control) {
-  TLinkPoints& points = *control->LinkPoints();
-  for (int i = 0; i < points.Count(); ++i)
-    if (points.Point(i)->CanAnchor()) return true;
-  return false;
-}
 
 bool IsFirstHandle(const TDiagramControl* control, const TStretchHandle* handle) {
   return control->Handles()->Count() > 0 && control->Handles()->Handle(0) == handle;
@@ -208,18 +202,11 @@ void THandleGesture::End(bool cancel, double x, double y) {
     }
   } catch (...) {
     reset();
-    FDiagram.Redraw();
-    FDiagram.SetControlCursor(FOldCursor);
+    AbandonDrag(FDiagram, FOldCursor);
     throw;
   }
   reset();
   FDiagram.KeepInBounds();
   FDiagram.RecalcExtent();
-  FDiagram.Redraw();
-  if (done) {
-    if (FDiagram.OnAfterResize) FDiagram.OnAfterResize(&FDiagram);
-    FDiagram.Modified();
-    FDiagram.PushUndoStack(QStringLiteral("resize"));
-  }
-  FDiagram.SetControlCursor(FOldCursor);
+  CompleteDrag(FDiagram, done, FDiagram.OnAfterResize, QStringLiteral("resize"), FOldCursor);
 }

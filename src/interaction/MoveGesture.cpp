@@ -5,16 +5,10 @@
 #include "elements/Lines.h"
 #include "elements/LinkPoints.h"
 #include "geometry/DiagramUtils.h"
+#include "interaction/DragSupport.h"
 #include "interaction/Snapping.h"
 
 namespace {
-
-bool HasAnchoringPoint(const TDiagramControl* control) {
-  TLinkPoints& points = *control->LinkPoints();
-  for (int i = 0; i < points.Count(); ++i)
-    if (points.Point(i)->CanAnchor()) return true;
-  return false;
-}
 
 // The anchor of a line end when the element it is anchored to moves along, else nullptr.
 TLinkPoint* AnchorIfSelected(const TLinkPoint* end) {
@@ -191,17 +185,10 @@ void TMoveGesture::End(bool cancel, TShiftState shift, double x, double y) {
     if (!cancel) moved = ApplyMove(x, y, shift);
   } catch (...) {
     ResetElements();
-    FDiagram.Redraw();
-    FDiagram.SetControlCursor(FOldCursor);
+    AbandonDrag(FDiagram, FOldCursor);
     throw;
   }
   ResetElements();
   FDiagram.RecalcExtent();
-  FDiagram.Redraw();
-  if (moved) {
-    if (FDiagram.OnAfterMove) FDiagram.OnAfterMove(&FDiagram);
-    FDiagram.Modified();
-    FDiagram.PushUndoStack(QStringLiteral("move"));
-  }
-  FDiagram.SetControlCursor(FOldCursor);
+  CompleteDrag(FDiagram, moved, FDiagram.OnAfterMove, QStringLiteral("move"), FOldCursor);
 }
