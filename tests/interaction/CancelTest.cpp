@@ -4,6 +4,8 @@
 
 #include "platform/Component.h"
 
+#include <QFocusEvent>
+#include <QImage>
 #include <QWheelEvent>
 #include <functional>
 
@@ -142,6 +144,39 @@ TEST_F(Cancel, AHandleWhoseElementIsFreedByTheHandlerIsNotDragged) {
   held = false;
   Release(start + QPoint(20, 0));
   EXPECT_EQ(diagram->DControlCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cancel, LosingTheFocusDuringADragCancelsIt) {
+  auto* a = AddBlock(40, 40);
+  const QPoint start = At({60, 60});
+  Press(start);
+  held = true;
+  Move(start + QPoint(30, 0));
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(diagram, &focusOut);
+  EXPECT_EQ(diagram->MouseState(), msBrowsing);
+  held = false;
+  Release(start + QPoint(30, 0));
+  EXPECT_EQ(a->BoundsRect().Left, 40);
+}
+
+TEST_F(Cancel, InvertedFeedbackLeavesThePictureAsItWas) {
+  AddBlock(300, 300);
+  diagram->EnsureBackingPainted();
+  const QImage before = diagram->BackingImage().copy();
+  Press(At({20, 20}));
+  held = true;
+  Move(At({120, 80}));
+  diagram->EnsureBackingPainted();
+  EXPECT_NE(diagram->BackingImage(), before);  // the band is shown
+  Move(At({150, 100}));
+  held = false;
+  Release(At({150, 100}));
+  EXPECT_EQ(diagram->BackingImage(), before);  // drawn twice: gone
 }
 
 }  // namespace

@@ -228,3 +228,27 @@ TEST_F(MoveDrag, MoveBlocksMovesEveryElementOnceAndPushesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoveDrag, WithTheSelectionFrameTheWholeSelectionTakesThePairDisplacement) {
+  diagram->SetSelectionMode(slmGroup);
+  auto* target = AddBlock(200, 100);
+  TLinkPoint* dock = target->LinkPoints()->Add(0, 50, aoLeft);
+  auto* moving = AddBlock(40, 40);
+  TLinkPoint* plug = moving->LinkPoints()->Add(100, 50, aoRight);
+  plug->SetCanAnchor(true);
+  plug->SetCanAnchorInMove(true);
+  auto* other = AddBlock(40, 200);
+  moving->SetSelected(true);
+  other->SetSelected(true);
+  ASSERT_TRUE(diagram->UsesSelectionBlock());
+  Drag(At({60, 60}), At({60, 60}) + QPoint(118, 62));
+  EXPECT_EQ(plug->DiagramPoint().X, dock->DiagramPoint().X);
+  EXPECT_EQ(plug->DiagramPoint().Y, dock->DiagramPoint().Y);
+  EXPECT_EQ(TopLeft(other).X, 160);
+  EXPECT_EQ(TopLeft(other).Y, 260);
+  EXPECT_EQ(plug->Anchor(), target);
+}
+
+}  // namespace
