@@ -2,6 +2,7 @@
 // named on the command line.
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
+#include "interaction/MouseInteraction.h"
 #include "platform/Exceptions.h"
 #include "platform/WindowApplication.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Diagram Editor"));
   SetApplicationExceptionHandler(ShowErrorMessage);
+  InstallMouseInteraction();
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Diagram Editor"));

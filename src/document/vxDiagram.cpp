@@ -1,5 +1,6 @@
 #include "document/vxDiagram.h"
 #include "document/ControlRegistry.h"
+#include "document/DiagramInteraction.h"
 #include "document/ElementLists.h"
 #include "elements/Blocks.h"
 #include "document/SelectionBlock.h"
@@ -64,6 +65,7 @@ void TvxDiagram::BeforeDestruction() { TDgrCustomControl::BeforeDestruction(); }
 TvxDiagram::~TvxDiagram() {
   // Elements are freed first: their teardown still reads the settings objects.
   SetComponentState(csDestroying);
+  FInteraction.reset();
   FPrintSettings.reset();
   FPageSettings.reset();
   FSelBlock.reset();
@@ -317,7 +319,7 @@ void TvxDiagram::ClearDControls() {
 }
 
 void TvxDiagram::ResetView() {
-  FMouseState = msBrowsing;
+  CancelDrag();
   FShowLinkPoints = true;
   FZoomRatio = 1.0;
   FPreviewZoom = 1.0;
@@ -330,6 +332,7 @@ void TvxDiagram::ResetView() {
 }
 
 void TvxDiagram::Clear() {
+  CancelDrag();
   ClearDControls();
   ResetView();
 }
@@ -597,8 +600,13 @@ bool TvxDiagram::GetHint(TPoint pos, QString& text, TRect& validRect) {
 
 TDiagramControl* TvxDiagram::DControlAtPos(const TDot& pos, TControlSearchMode mode,
                                            TDiagramControlFilter filter) const {
+  if (OnRuler(ClientToCanvas(pos))) return nullptr;
   const TPoint rounded{Round(pos.X), Round(pos.Y)};
-  for (auto it = FDControls.rbegin(); it != FDControls.rend(); ++it) {
+  // The index offers every element whose bounds come within 5 units; the exact test follows.
+  const double reach = 5.5;
+  const std::vector<TDiagramControl*> candidates =
+      FSpatialIndex.Candidates({pos.X - reach, pos.Y - reach, pos.X + reach, pos.Y + reach});
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     TDiagramControl* control = *it;
     if (!control->IsVisible() || (mode == csmIgnoreLines && control->IsLine())) continue;
     const TSquare r = control->SurroundRect();

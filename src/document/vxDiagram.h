@@ -29,6 +29,7 @@
 
 class TSelectionBlock;
 class TGroupBlock;
+class IDiagramInteraction;
 class TDiagramUndoStack;
 class TCanvas;
 class QIODevice;
@@ -126,6 +127,8 @@ using TCloseEditorEvent = std::function<void(TvxDiagram* sender, TTextCell* cell
 using TBeforeCreateControlEvent =
     std::function<void(TvxDiagram* sender, const QString& controlId, QString& componentBaseName)>;
 using TDiagramDesignEvent = std::function<void(TvxDiagram* sender, TDiagramEventType type, int info)>;
+using TDControlMouseDownExEvent = std::function<void(TvxDiagram* sender, TDiagramControl* control, TMouseButton button,
+                                                     TShiftState shift, int x, int y, TStretchHandle*& handle)>;
 
 class TvxDiagram : public TDgrCustomControl, public TCustomDiagram, public IChildStreamPolicy {
   Q_OBJECT
@@ -329,6 +332,20 @@ public:
   // The topmost visible element at a client position (its surrounding rectangle widened by
   // 5 units, then its own hit test), skipping what the mode and filter exclude.
   TDiagramControl* DControlAtPos(const TDot& pos, TControlSearchMode mode, TDiagramControlFilter filter) const;
+  // The first visible grip within 5 units of pos in x and y (5 canvas pixels with
+  // ignoreZoom): the selection frame's first, then the selected elements' in list order.
+  // Grips that are not drawn in the present handle style are never found.
+  TStretchHandle* HandleAtPos(const TDot& pos, bool ignoreZoom);
+  // The first link point near pos (see TLinkPointSearch), searched on blocks from the
+  // topmost down, then on every element; control is never searched.
+  TLinkPoint* LinkPointAtPos(const TDot& pos, TDiagramControl* control, bool onlyUnselected, bool onlyNodes,
+                             bool onlyAcceptAnchoreds);
+  TLinkPoint* LinkNodeAtPos(const TDot& pos) { return LinkPointAtPos(pos, nullptr, false, true, false); }
+  // Whether a canvas point lies on a visible ruler (where the mouse finds nothing).
+  bool OnRuler(const TDot& canvasPoint) const;
+  // The answers of the linking rules and the diagram's OnAcceptAnchor / OnAcceptLink.
+  virtual bool DoAcceptAnchor(TLinkPoint* link, TLinkPoint* anchor);
+  virtual bool DoAcceptLink(TDiagramControl* line, TLinkPoint* anchor1, TLinkPoint* anchor2);
   TDot CanvasToClient(const TDot& point) const;
   // The registered class named by ConnectionLineId when it is a line class, else nullptr.
   const QMetaObject* ConnectionLineClass() const;
@@ -357,6 +374,22 @@ public:
   void EndUpdatePos();
   void Clear();
   void ClearDControls();
+  // Moves elements by a fixed amount without feedback, events or undo step: the selected
+  // (or all) elements that can move (or all), each once, and the selection frame.
+  void MoveBlocks(double deltaX, double deltaY, bool onlySelected, bool onlyMovable);
+  // Collapses or expands a node link point (nothing for other points); what became hidden
+  // leaves the selection, and the change is one undo step.
+  void ToggleNode(TLinkPoint* node);
+
+  // --- Mouse and keyboard interaction -------------------------------------------------------
+  // The interaction installed at start-up (InstallDiagramInteraction), made on first use;
+  // nullptr when none is installed.
+  IDiagramInteraction* Interaction();
+  void SetInteraction(std::unique_ptr<IDiagramInteraction> interaction);
+  // Ends a drag in progress as if it never happened (no-op when none runs).
+  void CancelDrag();
+  TMouseState MouseState() const;
+  TDot MovingStartPoint() const;
   // Copies another diagram's published settings through a binary stream (elements are
   // not copied at run time). Anything else raises EConvertError. Both names survive.
   void Assign(const QObject* source);
@@ -577,7 +610,6 @@ public:
   // --- Public, not stored -----------------------------------------------------------------
   QString ClipboardNamePrefix() const { return FClipPrefix; }
   void SetClipboardNamePrefix(const QString& prefix) { FClipPrefix = prefix; }
-  TMouseState MouseState() const { return FMouseState; }
   TColor ExportBackgroundColor() const { return FExportBackgroundColor; }
   void SetExportBackgroundColor(TColor value) { FExportBackgroundColor = value; }
   QString ConnectionLineId() const { return FConnectionLineId; }
@@ -755,6 +787,8 @@ public:
   TBeforeCreateControlEvent OnBeforeCreateControl;
   // For a form designer: selection events and per-element selection, Info always 0.
   TDiagramDesignEvent OnDesignEvent;
+  // Fired on every element press after OnDControlMouseDown; may replace the handle to drag.
+  TDControlMouseDownExEvent OnDControlMouseDownEx;
 
   // Invalidations of the whole control so far (for tests and diagnostics).
   int InvalidationCount() const { return FInvalidationCount; }
@@ -764,6 +798,12 @@ protected:
   void Resize() override;
   void WindowCreated() override;
   void ScrollRequest(TScrollBarKind kind, TScrollCode code, int pos) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseLeave() override;
+  void KeyDown(int& key, TShiftState shift) override;
+  bool MouseWheel(TShiftState shift, int wheelDelta, TPoint pos) override;
   bool MouseWheelDown(TShiftState shift, TPoint pos) override;
   bool MouseWheelUp(TShiftState shift, TPoint pos) override;
   QColor FlatBorderColor() const override;
@@ -831,8 +871,9 @@ private:
   std::vector<TDiagramControl*> FLinks;
   std::vector<TDiagramControl*> FSelecteds;
   std::vector<IDiagramSubscriber*> FSubList;
-  // Follows FDControls (declared before it).
-  TSpatialIndex FSpatialIndex{FDControls};
+  // Follows FDControls (declared before it). Queries bring it up to date, also from const
+  // hit tests.
+  mutable TSpatialIndex FSpatialIndex{FDControls};
   quint64 FStreamRecordGeneration = 0;
   qsizetype FLastWriteBytes = 0;
   // Elements whose paint mode changed since the last pass (those in a cursor mode among them),
@@ -923,7 +964,7 @@ private:
   int FTabOrder = -1;
   bool FTabStop = false;
 
-  TMouseState FMouseState = msBrowsing;
+  std::unique_ptr<IDiagramInteraction> FInteraction;
   TPaintStyle FPaintStyle = psScreen;
   TColor FExportBackgroundColor = clWhite;
   QString FConnectionLineId;

@@ -328,11 +328,11 @@ void TvxDiagram::MergeFromText(const QString& text) {
   for (TDiagramControl* control : std::vector<TDiagramControl*>(FDControls)) control->ResolvePendingLayerName();
 }
 
-bool TvxDiagram::CanCopy() const { return !FSelecteds.empty() && FMouseState == msBrowsing; }
+bool TvxDiagram::CanCopy() const { return !FSelecteds.empty() && MouseState() == msBrowsing; }
 
 bool TvxDiagram::CanPaste() const {
   if (FDesignMode == ddmNonEditable) return false;
-  return FMouseState == msBrowsing && ClipboardHasPrivateFormat();
+  return MouseState() == msBrowsing && ClipboardHasPrivateFormat();
 }
 
 // --- Library items ------------------------------------------------------------------------------

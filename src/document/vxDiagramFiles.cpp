@@ -106,6 +106,7 @@ void TvxDiagram::ReadFromStream(const QByteArray& binary, bool ownSnapshot,
 }
 
 void TvxDiagram::LoadFromBytes(const QByteArray& data, bool textFormat) {
+  CancelDrag();
   if (textFormat && LoadFromTextPieces(data)) return;
   // Converting first means a malformed text never touches the diagram.
   LoadFromBinary(textFormat ? ObjectTextToBinary(data) : data, false);

@@ -242,6 +242,7 @@ void TvxDiagram::MoveControlIndex(TDiagramControl* control, int newIndex) {
 
 void TvxDiagram::DeleteControls(TControlRestrictions mask) {
   if (FDesignMode == ddmNonEditable) return;
+  CancelDrag();  // a drag must not go on with elements that are gone
   std::vector<QPointer<TDiagramControl>> doomed;
   for (TDiagramControl* control : FSelecteds)
     if (!(control->Restrictions() & mask) && (!control->LayerObj() || control->LayerObj()->Editable()))

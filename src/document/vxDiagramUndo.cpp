@@ -165,6 +165,7 @@ void TvxDiagram::ReplaceFromUndoItem(int index) {
 }
 
 void TvxDiagram::Undo() {
+  CancelDrag();
   const int current = FUndoStack->Current();
   if (current <= 0 || current > FUndoStack->Count()) return;
   ReplaceFromUndoItem(current - 1);
@@ -173,6 +174,7 @@ void TvxDiagram::Undo() {
 }
 
 void TvxDiagram::Redo() {
+  CancelDrag();
   const int current = FUndoStack->Current();
   if (current < -1 || current >= FUndoStack->Count() - 1) return;
   ReplaceFromUndoItem(current + 1);

@@ -1,0 +1,82 @@
+#pragma once
+// The mouse state machine of a diagram: what a press, a move and a release do in each
+// state, which element, handle or node is under the mouse, the click rules, the cursor and
+// the element mouse events. Drags are gesture objects (DragGesture.h); the machine holds
+// at most one and ends it through one cancel path.
+//
+// Inserting, drawing, linking from link points, keyboard actions, panning and zooming are
+// added by deriving: the protected hooks below are where they plug in.
+
+#include "document/DiagramInteraction.h"
+#include "interaction/DragGesture.h"
+#include "interaction/ElementEvents.h"
+
+#include <memory>
+
+class QObject;
+
+class TMouseInteraction : public IDiagramInteraction {
+public:
+  explicit TMouseInteraction(TvxDiagram& diagram);
+  ~TMouseInteraction() override;
+
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseLeave() override;
+  void KeyDown(int& key, TShiftState shift) override;
+  void CancelDrag() override;
+  bool Dragging() const override { return FGesture != nullptr; }
+  TMouseState MouseState() const override;
+  TDot MovingStartPoint() const override { return FDragStart; }
+
+  IDragGesture* Gesture() const { return FGesture.get(); }
+
+protected:
+  TvxDiagram& Diagram() const { return FDiagram; }
+  // Runs gesture from now on (started by the caller); any running one is cancelled first.
+  void BeginGesture(std::unique_ptr<IDragGesture> gesture);
+  void SetState(TMouseState state) { FState = state; }
+  void SetDragStart(const TDot& point) { FDragStart = point; }
+
+  // A left press on a link point from which a connection line may start: true when a
+  // linking gesture took over. None here.
+  virtual bool StartLinking(const TDot& pos, TShiftState shift, int x, int y) { return false; }
+  // A double press on an element (after its events): in-place text editing plugs in here.
+  virtual void ElementDoublePressed(TDiagramControl* control) {}
+  // A press in a state other than browsing (inserting, drawing, panning, zooming).
+  virtual void PressInOtherState(TMouseButton button, TShiftState shift, int x, int y) {}
+  // A key while no gesture runs; set key to 0 when handled.
+  virtual void BrowsingKeyDown(int& key, TShiftState shift);
+
+private:
+  void BrowsingPress(TMouseButton button, TShiftState shift, int x, int y, const TDot& pos);
+  void PressOnHandle(TStretchHandle* handle, TMouseButton button, TShiftState shift, int x, int y);
+  void PressOnElement(TDiagramControl* control, TMouseButton button, TShiftState shift, int x, int y);
+  void StartMove(TDiagramControl* control, TShiftState shift, int x, int y);
+  void StartHandleDrag(TStretchHandle* handle);
+  void StartRubberBand(int x, int y);
+  // The element under pos as a press finds it (lines behind blocks with PaintLinesFirst).
+  TDiagramControl* PressedElement(const TDot& pos) const;
+  // Fires enter, move and leave for the element under the mouse; answers its cursor.
+  TCursor TrackElementUnderMouse(TShiftState shift, int x, int y, const TDot& pos);
+  TCursor BrowsingCursor(const TDot& pos, TCursor cursor);
+  void ClickAndMouseUp(const TControlRef& control, TMouseButton button, TShiftState shift, int x, int y);
+  // Moves the selection by a key (Ctrl+arrows): one undo step.
+  bool KeyboardMove(int key, TShiftState shift);
+
+  TvxDiagram& FDiagram;
+  TMouseState FState = msBrowsing;
+  std::unique_ptr<IDragGesture> FGesture;
+  TDot FDragStart;
+  TControlRef FDControlClicked;
+  TControlRef FPreviousDControl;
+  TCursor FOldScreenCursor = crDefault;
+  // Cancels a drag when the control loses the mouse (focus taken away, window deactivated).
+  std::unique_ptr<QObject> FCaptureWatcher;
+};
+
+// The factory InstallDiagramInteraction takes.
+std::unique_ptr<IDiagramInteraction> CreateMouseInteraction(TvxDiagram& diagram);
+// Installs the mouse state machine for every diagram (program start).
+void InstallMouseInteraction();
