@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: dgr render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus]\n";
+const char kUsage[] = "Usage: dgr render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus|direct2d]\n";
 
 struct TRenderArguments {
   QString Input;
@@ -48,8 +48,10 @@ std::optional<TRenderArguments> ParseArguments(const QStringList& args, QTextStr
         parsed.Engine = dglGDI;
       } else if (value == QLatin1String("gdiplus")) {
         parsed.Engine = dglGDIPlus;
+      } else if (value == QLatin1String("direct2d")) {
+        parsed.Engine = dglDirect2D;
       } else {
-        err << "dgr render: unknown engine '" << value << "' (gdi or gdiplus)\n";
+        err << "dgr render: unknown engine '" << value << "' (gdi, gdiplus or direct2d)\n";
         return std::nullopt;
       }
     } else if (!TakePositional("dgr render", arg, positional, err, kUsage)) {
