@@ -364,7 +364,7 @@ TEST(CairoPen, WidthIsInWorldUnitsAndThinPensShow) {
   EXPECT_TRUE(PixelNear(image, 10, 6, Black, 0));
   EXPECT_TRUE(PixelNear(image, 10, 13, Black, 0));
   EXPECT_TRUE(PixelNear(image, 10, 14, White, 0)) << "8 device pixels wide at zoom 2";
-  EXPECT_LT(image.pixelColor(10, 30).red(), 128) << "a pen thinner than a pixel still shows";
+  EXPECT_EQ(DarkPixels(image, QRect(10, 29, 1, 2)), 1) << "a pen thinner than a pixel still shows, one pixel wide";
 }
 
 TEST(CairoPen, DashesScaleWithTheWidthAndClearPensHide) {
