@@ -146,8 +146,10 @@ cairo_pattern_t* TD2DBrush::GradientBrush(double opacity) const {
     cairo_pattern_t* solid = cairo_pattern_create_rgba(first.redF(), first.greenF(), first.blueF(), first.alphaF() * opacity);
     return solid;
   }
+  // Linear gradients run in the unit square stretched over the rectangle, as the default
+  // engine lays them out (so the diagonal ones join the corners at the rectangle's slant).
   cairo_pattern_t* pattern = nullptr;
-  QTransform toWorld;
+  QTransform toWorld(w, 0, 0, h, r.Left, r.Top);
   const auto linear = [&](double x0, double y0, double x1, double y1) {
     pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
   };
@@ -156,14 +158,14 @@ cairo_pattern_t* TD2DBrush::GradientBrush(double opacity) const {
     toWorld = QTransform::fromScale(rx, ry) * QTransform::fromTranslate((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   };
   switch (mode) {
-    case gmTopBottom: linear(r.Left, r.Top, r.Left, r.Bottom); break;
-    case gmBottomTop: linear(r.Left, r.Bottom, r.Left, r.Top); break;
-    case gmLeftRight: linear(r.Left, r.Top, r.Right, r.Top); break;
-    case gmRightLeft: linear(r.Right, r.Top, r.Left, r.Top); break;
-    case gmLeftTop: linear(r.Left, r.Top, r.Right, r.Bottom); break;
-    case gmRightTop: linear(r.Right, r.Top, r.Left, r.Bottom); break;
-    case gmLeftBottom: linear(r.Left, r.Bottom, r.Right, r.Top); break;
-    case gmRightBottom: linear(r.Right, r.Bottom, r.Left, r.Top); break;
+    case gmTopBottom: linear(0, 0, 0, 1); break;
+    case gmBottomTop: linear(0, 1, 0, 0); break;
+    case gmLeftRight: linear(0, 0, 1, 0); break;
+    case gmRightLeft: linear(1, 0, 0, 0); break;
+    case gmLeftTop: linear(0, 0, 1, 1); break;
+    case gmRightTop: linear(1, 0, 0, 1); break;
+    case gmLeftBottom: linear(0, 1, 1, 0); break;
+    case gmRightBottom: linear(1, 1, 0, 0); break;
     case gmInOut:
     case gmOutIn: radial(w / 2, h / 2); break;
     case gmHorzInOut:
@@ -171,7 +173,7 @@ cairo_pattern_t* TD2DBrush::GradientBrush(double opacity) const {
     case gmVertInOut:
     case gmVertOutIn: radial(w / 2, h); break;
   }
-  if (!pattern) linear(r.Left, r.Top, r.Left, r.Bottom);
+  if (!pattern) linear(0, 0, 0, 1);
   AddStop(pattern, 0, first, opacity);
   AddStop(pattern, 1, second, opacity);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

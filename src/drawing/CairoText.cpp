@@ -155,8 +155,11 @@ cairo_antialias_t TextAntialias(TDgrTextRenderingMode mode) {
   }
 }
 
-// Glyph outlines unhinted and metrics unrounded, so that text scales with the view.
+// Text is laid out in world units with the font's own advances (neither rounded nor hinted),
+// as the default engine lays it out, so that it takes the same room at every zoom.
 void SetFontOptions(PangoContext* context, cairo_antialias_t antialias) {
+  pango_context_set_matrix(context, nullptr);
+  pango_context_set_round_glyph_positions(context, FALSE);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, antialias);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -171,7 +174,6 @@ TSquare TD2DCanvas::StringBounds(const QString& text, const TFont& font, const T
                                  TVertAlign vAlign, bool wrap, bool rightToLeft) {
   if (!IsFinite(rect)) return rect;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
-  pango_context_set_matrix(FText->Context, nullptr);
   SetFontOptions(FText->Context, CAIRO_ANTIALIAS_GRAY);
   const TTextBlock block(FText->Context, text, font, MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   const QRectF bounds = block.Bounds().translated(rect.Left, rect.Top);
@@ -187,7 +189,6 @@ void TD2DCanvas::DrawString(const QString& text, const TFont& font, const TSquar
   cairo_t* context = DrawingContext();
   if (!context) return;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
-  pango_cairo_update_context(context, FText->Context);
   SetFontOptions(FText->Context, TextAntialias(Direct2DCanvas()->TextMode()));
   const TTextBlock block(FText->Context, text, font, MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   cairo_set_source_rgba(context, color.redF(), color.greenF(), color.blueF(), opacity);

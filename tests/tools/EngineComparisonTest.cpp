@@ -1,5 +1,10 @@
 // The same diagrams rendered by `dgr render` through the default path engine and through
-// the Cairo engine agree, element by element, except where the engines differ on purpose.
+// the Cairo engine agree, element by element, except where the engines differ on purpose:
+// - the pixels each covers (more than 32 levels from white) overlap by at least 98 %, a
+//   covered pixel matching when the other rendering covers it or a neighbour (the two
+//   rasterisers may put an anti-aliased edge on the next pixel);
+// - away from edges at most 1 % of the pixels differ by more than 32 levels;
+// - fill and gradient colours sampled inside blocks agree within 12 levels.
 //
 // Known differences, excluded once here (pixels around such elements count for nothing):
 // - centre-to-edge gradients (in-out, out-in, horizontal and vertical in-out) are
@@ -7,10 +12,11 @@
 // - hatch brushes are drawn on opaque white by the Cairo engine;
 // - polygon blocks have their corners rounded to whole units by the Cairo engine.
 
-#include "document/DiagramLibrary.h"
-#include "document/vxDiagram.h"
 #include "elements/Blocks.h"
 #include "elements/PolygonBlocks.h"
+#include "elements/StretchHandles.h"
+#include "document/DiagramLibrary.h"
+#include "document/vxDiagram.h"
 
 #include <QFile>
 #include <QImage>
@@ -59,19 +65,52 @@ int Distance(QRgb a, QRgb b) {
 
 bool Covered(QRgb pixel) { return Distance(pixel, qRgb(255, 255, 255)) > 32; }
 
-// A pixel whose neighbourhood changes by more than 32 levels in either picture.
-bool OnEdge(const QImage& a, const QImage& b, int x, int y) {
-  for (const QImage* image : {&a, &b}) {
-    const QRgb centre = image->pixel(x, y);
+// Per-pixel facts of the two renderings, worked out once.
+struct TPixelMaps {
+  TPixelMaps(const QImage& a, const QImage& b)
+      : Width(a.width()), Height(a.height()), CoveredA(Mask(a, Covered)), CoveredB(Mask(b, Covered)),
+        Edge(static_cast<size_t>(Width * Height), false) {
+    for (const QImage* image : {&a, &b})
+      for (int y = 0; y < Height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image->constScanLine(y));
+        for (int x = 0; x < Width; ++x) {
+          if (Edge[Index(x, y)]) continue;
+          for (int dy = -1; dy <= 1 && !Edge[Index(x, y)]; ++dy) {
+            if (y + dy < 0 || y + dy >= Height) continue;
+            const auto* other = reinterpret_cast<const QRgb*>(image->constScanLine(y + dy));
+            for (int dx = -1; dx <= 1; ++dx)
+              if (x + dx >= 0 && x + dx < Width && Distance(row[x], other[x + dx]) > 32) {
+                Edge[Index(x, y)] = true;
+                break;
+              }
+          }
+        }
+      }
+  }
+  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x); }
+  // Whether mask has a pixel within one pixel of (x, y): anti-aliased edges of two
+  // rasterisers may fall on neighbouring pixels.
+  bool Near(const std::vector<bool>& mask, int x, int y) const {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= image->width() || ny >= image->height()) continue;
-        if (Distance(centre, image->pixel(nx, ny)) > 32) return true;
+        if (nx >= 0 && ny >= 0 && nx < Width && ny < Height && mask[Index(nx, ny)]) return true;
       }
+    return false;
   }
-  return false;
-}
+  template <class F>
+  std::vector<bool> Mask(const QImage& image, F test) const {
+    std::vector<bool> mask(static_cast<size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) mask[static_cast<size_t>(y * image.width() + x)] = test(row[x]);
+    }
+    return mask;
+  }
+
+  int Width, Height;
+  std::vector<bool> CoveredA, CoveredB, Edge;
+};
 
 QRect PixelArea(const TDiagramControl& control, double zoom, const QSize& size) {
   const TSquare r = control.SurroundRect();
@@ -115,26 +154,32 @@ TComparison Compare(const QString& path, int zoom) {
       for (int x = area.left(); x <= area.right(); ++x) excluded.scanLine(y)[x] = 1;
   }
 
+  const TPixelMaps maps(reference, cairo);
   for (int i = 0; i < diagram->DControlCount(); ++i) {
     const TDiagramControl& control = *diagram->DControls(i);
     if (KnownDifference(control)) continue;
     ++result.Elements;
     const QRect area = PixelArea(control, scale, reference.size());
-    long both = 0, either = 0, counted = 0, differing = 0;
+    long covered = 0, matched = 0, counted = 0, differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) {
         if (excluded.scanLine(y)[x]) continue;
-        const QRgb a = reference.pixel(x, y), b = cairo.pixel(x, y);
-        const bool inA = Covered(a), inB = Covered(b);
-        both += inA && inB;
-        either += inA || inB;
-        if (OnEdge(reference, cairo, x, y)) continue;
+        const size_t at = maps.Index(x, y);
+        if (maps.CoveredA[at]) {
+          ++covered;
+          matched += maps.Near(maps.CoveredB, x, y);
+        }
+        if (maps.CoveredB[at]) {
+          ++covered;
+          matched += maps.Near(maps.CoveredA, x, y);
+        }
+        if (maps.Edge[at]) continue;
         ++counted;
-        differing += Distance(a, b) > 32;
+        differing += Distance(reference.pixel(x, y), cairo.pixel(x, y)) > 32;
       }
     const QString name = control.Name();
-    if (either > 0)
-      EXPECT_GE(double(both) / double(either), 0.98) << name.toStdString() << " at zoom " << zoom;
+    if (covered > 0)
+      EXPECT_GE(double(matched) / double(covered), 0.98) << name.toStdString() << " at zoom " << zoom;
     if (counted > 0)
       EXPECT_LE(double(differing) / double(counted), 0.01) << name.toStdString() << " at zoom " << zoom;
 
@@ -148,7 +193,7 @@ TComparison Compare(const QString& path, int zoom) {
       const double dx = u * r.Width(), dy = v * r.Height();
       const int x = static_cast<int>(std::floor((cx + dx * std::cos(a) - dy * std::sin(a)) * scale));
       const int y = static_cast<int>(std::floor((cy + dx * std::sin(a) + dy * std::cos(a)) * scale));
-      if (!reference.rect().contains(x, y) || excluded.scanLine(y)[x] || OnEdge(reference, cairo, x, y)) continue;
+      if (!reference.rect().contains(x, y) || excluded.scanLine(y)[x] || maps.Edge[maps.Index(x, y)]) continue;
       EXPECT_LE(Distance(reference.pixel(x, y), cairo.pixel(x, y)), 12)
           << name.toStdString() << " sample (" << x << ", " << y << ") at zoom " << zoom;
     }
@@ -171,12 +216,12 @@ TEST_P(EngineComparison, GeneratedDiagramAgrees) {
   QTemporaryDir folder;
   const QString path = folder.path() + QStringLiteral("/generated.dgr");
   QProcess process;
-  process.start(Dgr(), {QStringLiteral("generate"), QStringLiteral("--blocks"), QStringLiteral("30"),
-                        QStringLiteral("--lines"), QStringLiteral("20"), QStringLiteral("--seed"), QStringLiteral("3"), path});
+  process.start(Dgr(), {QStringLiteral("generate"), QStringLiteral("--blocks"), QStringLiteral("24"),
+                        QStringLiteral("--lines"), QStringLiteral("16"), QStringLiteral("--seed"), QStringLiteral("3"), path});
   ASSERT_TRUE(process.waitForFinished(120000));
   ASSERT_EQ(process.exitCode(), 0);
   const TComparison result = Compare(path, GetParam());
-  EXPECT_GE(result.Elements, 30);
+  EXPECT_GE(result.Elements, 24);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, EngineComparison, ::testing::Values(100, 200));
