@@ -2,9 +2,6 @@
 #include "drawing/Direct2dClasses.h"
 #include "drawing/ImageDecoding.h"
 
-#include "platform/Canvas.h"
-#include "platform/ColorMaps.h"
-
 // -------------------------------------------------------------------------------- TD2DGraphic
 
 const QImage& TD2DGraphic::WICBitmap() const {
@@ -42,11 +39,7 @@ bool TD2DGraphic::ReadImageSizes() {
 }
 
 void TD2DGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
-  const QImage& image = WICBitmap();
-  if (image.isNull()) return;
-  std::optional<TColor> key;
-  if (Transparent()) key = QColorToColor(QColor::fromRgba(image.pixel(0, image.height() - 1)));
-  canvas.DrawImage(rect, image, TRect{0, 0, image.width(), image.height()}, key);
+  DrawDecodedImage(canvas, rect, WICBitmap(), Transparent());
 }
 
 // -------------------------------------------------------------------------------- TD2DPicture
@@ -54,8 +47,7 @@ void TD2DGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
 const QImage& TD2DPicture::D2DImage() const {
   if (FDecoded) return FImage;
   FDecoded = true;
-  FImage = Graphic() ? DecodeGraphicImage(*Graphic()) : QImage();
-  if (!FImage.isNull() && Transparency() > 0) FImage = FadedImage(FImage, Transparency());
+  FImage = TextureImage(Graphic(), Transparency());
   return FImage;
 }
 

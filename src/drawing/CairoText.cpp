@@ -1,5 +1,6 @@
 // Text of the Cairo engine, laid out by Pango.
 #include "drawing/Direct2dClasses.h"
+#include "drawing/GdipText.h"
 
 #include "platform/Graphics.h"
 
@@ -28,33 +29,6 @@ TD2DCanvas::~TD2DCanvas() { SetPaintEngine(nullptr); }
 
 namespace {
 
-struct TTextFormat {
-  double Width = 0;
-  double Height = 0;
-  TDgrHAlign HAlign = dhaLeft;
-  TVertAlign VAlign = vaTop;
-  bool Wrap = false;
-  bool RightToLeft = false;
-};
-
-// Offset of a line of naturalWidth within the box width: near is the reading start.
-double LineOffset(const TTextFormat& format, double naturalWidth) {
-  const double slack = format.Width - naturalWidth;
-  switch (format.HAlign) {
-    case dhaCenter: return slack / 2;
-    case dhaRight: return format.RightToLeft ? 0 : slack;
-    default: return format.RightToLeft ? slack : 0;
-  }
-}
-
-double BlockOffset(const TTextFormat& format, double textHeight) {
-  switch (format.VAlign) {
-    case vaBottom: return format.Height - textHeight;
-    case vaCenter: return (format.Height - textHeight) / 2;
-    default: return 0;
-  }
-}
-
 double FromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
 // A laid-out text: each line placed relative to the top-left corner of the layout box.
@@ -65,7 +39,7 @@ public:
     QPointF Origin;  // left end of the baseline
   };
 
-  TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TTextFormat& format);
+  TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TGPTextFormat& format);
   ~TTextBlock() { g_object_unref(FLayout); }
   TTextBlock(const TTextBlock&) = delete;
   TTextBlock& operator=(const TTextBlock&) = delete;
@@ -89,7 +63,7 @@ PangoFontDescription* FontDescription(const TFont& font) {
   return description;
 }
 
-TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TTextFormat& format) {
+TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TGPTextFormat& format) {
   pango_context_set_base_dir(context, format.RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
   FLayout = pango_layout_new(context);
   pango_layout_set_auto_dir(FLayout, FALSE);
@@ -115,7 +89,7 @@ TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& 
 
   PangoRectangle logical;
   pango_layout_get_extents(FLayout, nullptr, &logical);
-  const double top = BlockOffset(format, FromPango(logical.height));
+  const double top = TextBlockOffset(format, FromPango(logical.height));
   double left = 0, right = 0, upper = 0, lower = 0;
   bool first = true;
   PangoLayoutIter* iter = pango_layout_get_iter(FLayout);
@@ -126,7 +100,7 @@ TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& 
     PangoRectangle own;
     pango_layout_line_get_extents(line, nullptr, &own);
     const double width = FromPango(own.width);
-    const double x = LineOffset(format, width);
+    const double x = TextLineOffset(format, width);
     const double y = top + FromPango(box.y);
     FLines.push_back({line, QPointF(x - FromPango(own.x), top + FromPango(pango_layout_iter_get_baseline(iter)))});
     if (first) {
@@ -139,11 +113,6 @@ TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& 
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
   FBounds = QRectF(QPointF(left, upper), QPointF(right, lower));
-}
-
-TTextFormat MakeFormat(const TSquare& rect, TDgrHAlign hAlign, TVertAlign vAlign, bool wrap, bool rightToLeft) {
-  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-  return TTextFormat{finite(rect.Right - rect.Left), finite(rect.Bottom - rect.Top), hAlign, vAlign, wrap, rightToLeft};
 }
 
 cairo_antialias_t TextAntialias(TDgrTextRenderingMode mode) {
@@ -175,7 +144,7 @@ TSquare TD2DCanvas::StringBounds(const QString& text, const TFont& font, const T
   if (!IsFinite(rect)) return rect;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
   SetFontOptions(FText->Context, CAIRO_ANTIALIAS_GRAY);
-  const TTextBlock block(FText->Context, text, font, MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+  const TTextBlock block(FText->Context, text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   const QRectF bounds = block.Bounds().translated(rect.Left, rect.Top);
   return TSquare{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
 }
@@ -190,7 +159,7 @@ void TD2DCanvas::DrawString(const QString& text, const TFont& font, const TSquar
   if (!context) return;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
   SetFontOptions(FText->Context, TextAntialias(Direct2DCanvas()->TextMode()));
-  const TTextBlock block(FText->Context, text, font, MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+  const TTextBlock block(FText->Context, text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   cairo_set_source_rgba(context, color.redF(), color.greenF(), color.blueF(), opacity);
   // Underlined text is cut at its layout rectangle; other text may run over it.
   const bool clipped = font.ToQFont().underline();

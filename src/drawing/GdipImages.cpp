@@ -3,9 +3,6 @@
 
 #include "platform/ColorMaps.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QPainter>
 
 namespace {
 
@@ -61,11 +58,7 @@ bool TGdipGraphic::ReadImageSizes() {
 }
 
 void TGdipGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
-  const QImage& image = DecodedImage();
-  if (image.isNull()) return;
-  std::optional<TColor> key;
-  if (Transparent()) key = QColorToColor(QColor::fromRgba(image.pixel(0, image.height() - 1)));
-  canvas.DrawImage(rect, image, TRect{0, 0, image.width(), image.height()}, key);
+  DrawDecodedImage(canvas, rect, DecodedImage(), Transparent());
 }
 
 // ------------------------------------------------------------------------------- TGdipPicture
@@ -73,8 +66,7 @@ void TGdipGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
 const QImage& TGdipPicture::GPImage() const {
   if (FDecoded) return FGPImage;
   FDecoded = true;
-  FGPImage = Graphic() ? DecodeGraphicImage(*Graphic()) : QImage();
-  if (!FGPImage.isNull() && Transparency() > 0) FGPImage = FadedImage(FGPImage, Transparency());
+  FGPImage = TextureImage(Graphic(), Transparency());
   return FGPImage;
 }
 

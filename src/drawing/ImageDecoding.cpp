@@ -1,5 +1,7 @@
 #include "drawing/ImageDecoding.h"
 
+#include "platform/Canvas.h"
+#include "platform/ColorMaps.h"
 #include "platform/Pictures.h"
 
 #include <QBuffer>
@@ -59,6 +61,19 @@ QImage FadedImage(const QImage& image, int transparency) {
   painter.drawImage(0, 0, image);
   painter.end();
   return faded;
+}
+
+QImage TextureImage(const TGraphic* graphic, int transparency) {
+  QImage image = graphic ? DecodeGraphicImage(*graphic) : QImage();
+  if (!image.isNull() && transparency > 0) image = FadedImage(image, transparency);
+  return image;
+}
+
+void DrawDecodedImage(TCanvas& canvas, const TRect& rect, const QImage& image, bool colourKey) {
+  if (image.isNull()) return;
+  std::optional<TColor> key;
+  if (colourKey) key = QColorToColor(QColor::fromRgba(image.pixel(0, image.height() - 1)));
+  canvas.DrawImage(rect, image, TRect{0, 0, image.width(), image.height()}, key);
 }
 
 double EllipseParameter(double angle, double rx, double ry) {

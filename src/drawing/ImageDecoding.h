@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QSize>
 
+class TCanvas;
 class TGraphic;
+struct TRect;
 
 // Decodes an image for drawing: any raster graphic the engines can read, as premultiplied
 // ARGB; null for an empty graphic and for graphics that are no raster image (metafiles).
@@ -22,6 +24,12 @@ QImage PremultipliedImage(const QImage& image);
 QImage ColorKeyedImage(const QImage& image);
 // Every alpha multiplied by (100 - transparency) / 100.
 QImage FadedImage(const QImage& image, int transparency);
+// The image of a brush texture: the graphic decoded, faded by the transparency; null
+// without a graphic.
+QImage TextureImage(const TGraphic* graphic, int transparency);
+// Draws a decoded image into rect of a raster canvas; colourKey drops the colour of its
+// bottom-left pixel.
+void DrawDecodedImage(TCanvas& canvas, const TRect& rect, const QImage& image, bool colourKey);
 
 // The ellipse parameter (degrees) of the point that lies at the geometric angle `angle`
 // (degrees, clockwise on screen) from the centre of an ellipse with radii rx and ry, taken

@@ -61,6 +61,20 @@ void FillOnly(TDgrCanvas& canvas, TColor color) {
   canvas.Brush()->SetColor(color);
 }
 
+// A 100 x 100 square filled with a red-to-blue gradient laid out on it, turned by angle.
+QImage GradientSquare(TDgrGradientMode mode, double angle = 0) {
+  TCairoScene scene(100, 100);
+  scene.Place(TSquare{0, 0, 100, 100}, angle);
+  TDgrCanvas& canvas = scene.Canvas();
+  canvas.Pen()->SetTransparency(100);
+  canvas.Brush()->SetBrushMode(bmGradient);
+  canvas.Brush()->SetGradientMode(mode);
+  canvas.Brush()->SetColor(clRed);
+  canvas.Brush()->SetColor2(clBlue);
+  canvas.Rectangle(0, 0, 100, 100);
+  return scene.Done().copy();
+}
+
 // --- The paint ------------------------------------------------------------------------------
 
 TEST(CairoPaint, DrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
@@ -451,16 +465,7 @@ TEST(CairoBrush, LinearGradientsRunFromTheFirstToTheSecondColour) {
                {gmRightLeft, {98, 50}, {1, 50}},  {gmLeftTop, {1, 1}, {98, 98}},    {gmRightTop, {98, 1}, {1, 98}},
                {gmLeftBottom, {1, 98}, {98, 1}},  {gmRightBottom, {98, 98}, {1, 1}}};
   for (const auto& c : cases) {
-    TCairoScene scene(100, 100);
-    scene.Place(TSquare{0, 0, 100, 100});
-    TDgrCanvas& canvas = scene.Canvas();
-    canvas.Pen()->SetTransparency(100);
-    canvas.Brush()->SetBrushMode(bmGradient);
-    canvas.Brush()->SetGradientMode(c.Mode);
-    canvas.Brush()->SetColor(clRed);
-    canvas.Brush()->SetColor2(clBlue);
-    canvas.Rectangle(0, 0, 100, 100);
-    const QImage& image = scene.Done();
+    const QImage image = GradientSquare(c.Mode);
     EXPECT_TRUE(PixelNear(image, c.First.x(), c.First.y(), QColor(255, 0, 0), 12)) << int(c.Mode);
     EXPECT_TRUE(PixelNear(image, c.Second.x(), c.Second.y(), QColor(0, 0, 255), 12)) << int(c.Mode);
   }
@@ -476,46 +481,19 @@ TEST(CairoBrush, CentreModesAreEllipticalWithTheirStopOrder) {
                {gmHorzInOut, {255, 0, 0}, {50, 1}, {0, 0, 255}}, {gmHorzOutIn, {0, 0, 255}, {50, 1}, {255, 0, 0}},
                {gmVertInOut, {255, 0, 0}, {1, 50}, {0, 0, 255}}, {gmVertOutIn, {0, 0, 255}, {1, 50}, {255, 0, 0}}};
   for (const auto& c : cases) {
-    TCairoScene scene(100, 100);
-    scene.Place(TSquare{0, 0, 100, 100});
-    TDgrCanvas& canvas = scene.Canvas();
-    canvas.Pen()->SetTransparency(100);
-    canvas.Brush()->SetBrushMode(bmGradient);
-    canvas.Brush()->SetGradientMode(c.Mode);
-    canvas.Brush()->SetColor(clRed);
-    canvas.Brush()->SetColor2(clBlue);
-    canvas.Rectangle(0, 0, 100, 100);
-    const QImage& image = scene.Done();
+    const QImage image = GradientSquare(c.Mode);
     EXPECT_TRUE(PixelNear(image, 50, 50, c.Centre, 12)) << int(c.Mode);
     EXPECT_TRUE(PixelNear(image, c.Edge.x(), c.Edge.y(), c.AtEdge, 12)) << int(c.Mode);
   }
   // In-out: the corners lie outside the ellipse and keep the outer colour (elliptical, not
   // rectangular, rings).
-  TCairoScene scene(100, 100);
-  scene.Place(TSquare{0, 0, 100, 100});
-  TDgrCanvas& canvas = scene.Canvas();
-  canvas.Pen()->SetTransparency(100);
-  canvas.Brush()->SetBrushMode(bmGradient);
-  canvas.Brush()->SetGradientMode(gmInOut);
-  canvas.Brush()->SetColor(clRed);
-  canvas.Brush()->SetColor2(clBlue);
-  canvas.Rectangle(0, 0, 100, 100);
-  const QImage& image = scene.Done();
+  const QImage image = GradientSquare(gmInOut);
   EXPECT_TRUE(PixelNear(image, 10, 10, QColor(0, 0, 255), 0));
   EXPECT_FALSE(PixelNear(image, 50, 8, QColor(0, 0, 255), 12)) << "inside the ellipse on the same ring of a square";
 }
 
 TEST(CairoBrush, GradientTurnsWithTheShape) {
-  TCairoScene scene(100, 100);
-  scene.Place(TSquare{0, 0, 100, 100}, 90);
-  TDgrCanvas& canvas = scene.Canvas();
-  canvas.Pen()->SetTransparency(100);
-  canvas.Brush()->SetBrushMode(bmGradient);
-  canvas.Brush()->SetGradientMode(gmTopBottom);
-  canvas.Brush()->SetColor(clRed);
-  canvas.Brush()->SetColor2(clBlue);
-  canvas.Rectangle(0, 0, 100, 100);
-  const QImage& image = scene.Done();
+  const QImage image = GradientSquare(gmTopBottom, 90);
   EXPECT_TRUE(PixelNear(image, 98, 50, QColor(255, 0, 0), 12)) << "the top edge turned to the right";
   EXPECT_TRUE(PixelNear(image, 1, 50, QColor(0, 0, 255), 12));
 }
@@ -612,6 +590,21 @@ TEST(CairoText, TransparencyFadesTheTextAndEmptyTextDrawsNothing) {
   EXPECT_NEAR(darkest, 153, 4) << "black at 40 % over white";
 }
 
+TEST(CairoText, AliasedTextRenderingLeavesNoGreyPixels) {
+  for (const TDgrTextRenderingMode mode : {tmAntiAlias, tmNormal}) {
+    TCairoScene scene(120, 40);
+    scene.Engine->SetTextRenderingMode(mode);
+    scene.D2D().DrawString("Wave", *TestFont(-24), TSquare{0, 0, 120, 40}, dhaLeft, vaTop, false, false, 0);
+    const QImage& image = scene.Done();
+    int grey = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (const int r = image.pixelColor(x, y).red(); r > 20 && r < 235) ++grey;
+    if (mode == tmNormal) EXPECT_EQ(grey, 0);
+    else EXPECT_GT(grey, 10);
+  }
+}
+
 // --- Images ---------------------------------------------------------------------------------
 
 TEST(CairoGraphic, PixelSizesAndTheFileBytes) {
@@ -624,6 +617,13 @@ TEST(CairoGraphic, PixelSizesAndTheFileBytes) {
   TD2DCanvas canvas;
   auto made = canvas.CreateGraphic();
   EXPECT_NE(qobject_cast<TD2DGraphic*>(made.get()), nullptr);
+}
+
+TEST(CairoGraphic, StreamsCanNameTheEngineGraphicClass) {
+  RegisterDgrPictureFormats();
+  const auto graphic = CreateGraphicByClassName(QStringLiteral("TD2DGraphic"));
+  ASSERT_NE(graphic, nullptr);
+  EXPECT_NE(qobject_cast<TD2DGraphic*>(graphic.get()), nullptr);
 }
 
 TEST(CairoGraphic, StretchDrawRoundsTheRectangleAndKeysTheColourPerDraw) {
