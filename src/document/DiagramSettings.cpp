@@ -60,7 +60,9 @@ TSnapGrid::TSnapGrid(TvxDiagram* diagram) : TDiagramSettings(diagram), FPen(std:
 TSnapGrid::~TSnapGrid() = default;
 
 TDot TSnapGrid::SnapPoint(const TDot& point) const {
-  auto snap = [](double v, double size) { return size > 0 && std::isfinite(v) ? size * RoundF(v / size) : v; };
+  auto snap = [](double v, double size) {
+    return size > 0 && std::isfinite(size) && std::isfinite(v) ? size * RoundF(v / size) : v;
+  };
   return {snap(point.X, FSizeX), snap(point.Y, FSizeY)};
 }
 
@@ -105,61 +107,44 @@ void TPageLines::Assign(const TPersistent* source) {
 // --- Background ---------------------------------------------------------------------------------
 
 TDiagramBackground::TDiagramBackground(TvxDiagram* diagram)
-    : TDiagramSettings(diagram), FGradient(std::make_unique<TDiagramGradient>()) {
+    : TDiagramSettings(diagram),
+      FPicture(std::make_unique<TPicture>()),
+      FBitmap(std::make_unique<TBitmap>()),
+      FGradient(std::make_unique<TDiagramGradient>()) {
+  const auto imageChanged = [this](TPersistent*) {
+    ++FImageRevision;
+    Changed();
+  };
+  FPicture->OnChange = imageChanged;
+  FBitmap->OnChange = imageChanged;
   FGradient->OnChange = [this] { Changed(); };
 }
 
 TDiagramBackground::~TDiagramBackground() = default;
 
+void TDiagramBackground::SetBitmap(const TBitmap* bitmap) {
+  if (bitmap) FBitmap->Assign(bitmap);
+  else FBitmap->SetSize(0, 0);
+}
+
+const TGraphic* TDiagramBackground::Image() const {
+  if (!FPicture->Empty()) return FPicture->Graphic();
+  if (!FBitmap->Empty()) return FBitmap.get();
+  return nullptr;
+}
+
+void TDiagramBackground::ClearImages() {
+  FPicture->SetGraphic(nullptr);
+  FBitmap->SetSize(0, 0);
+  FTileCache = {};
+}
+
 void TDiagramBackground::Assign(const TPersistent* source) {
   if (auto* other = qobject_cast<const TDiagramBackground*>(source)) {
+    SetBitmap(other->Bitmap());
+    SetPicture(other->Picture());
     SetStyle(other->FStyle);
     SetGradient(other->Gradient());
-    return;
-  }
-  TDiagramSettings::Assign(source);
-}
-
-// --- Rulers -------------------------------------------------------------------------------------
-
-TDiagramRuler::TDiagramRuler(TvxDiagram* diagram, TRulerPosition position)
-    : TDiagramSettings(diagram), FFont(std::make_unique<TFont>()), FPosition(position) {
-  FFont->SetName(QStringLiteral("Arial"));
-  FFont->SetSize(7);
-  FFont->OnChange = [this](TPersistent*) { Changed(); };
-}
-
-TDiagramRuler::~TDiagramRuler() = default;
-
-TRulerUnits TDiagramRuler::Units() const {
-  if (FDiagram && FDiagram->RulerAutoUnit()) {
-    switch (FDiagram->MeasUnit()) {
-      case duMili: return unMili;
-      case duCenti: return unCenti;
-      case duInch: return unInch;
-    }
-  }
-  return FUnits;
-}
-
-void TDiagramRuler::SetUnits(TRulerUnits value) {
-  if (value == FUnits) return;
-  FUnits = value;
-  FDivisions = DefaultDivisions(value);
-  Changed();
-}
-
-void TDiagramRuler::Assign(const TPersistent* source) {
-  if (auto* other = qobject_cast<const TDiagramRuler*>(source)) {
-    SetVisible(other->FVisible);
-    SetDivisions(other->FDivisions);
-    SetUnits(other->FUnits);
-    SetDivisions(other->FDivisions);
-    SetMinorTickLength(other->FMinorTickLength);
-    SetMajorTickLength(other->FMajorTickLength);
-    SetColor(other->FColor);
-    SetSize(other->FSize);
-    SetFont(other->Font());
     return;
   }
   TDiagramSettings::Assign(source);

@@ -9,6 +9,9 @@
 #include "platform/ControlTypes.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsTypes.h"
+#include "platform/Pictures.h"
+
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -43,6 +46,7 @@ using DocumentEnums::TDiagramPageOrientation;
 using enum DocumentEnums::TDiagramPageOrientation;
 
 class TvxDiagram;
+class TCanvas;
 
 // Base of the diagram's settings objects: they know their diagram.
 class TDiagramSettings : public TDiagramPersistent {
@@ -171,8 +175,13 @@ public:
   bool SnapToRuler() const { return FSnapToRuler; }
   void SetSnapToRuler(bool value) { FSnapToRuler = value; }
 
-  // (SizeX * Round(x / SizeX), SizeY * Round(y / SizeY)); a zero size leaves that axis.
+  // (SizeX * Round(x / SizeX), SizeY * Round(y / SizeY)); an axis whose size is not a
+  // positive finite number is left as it is.
   TDot SnapPoint(const TDot& point) const;
+  // Dots or lines over area (canvas pixels), spaced zoom * SizeX by zoom * SizeY from the
+  // canvas position of the diagram's origin. Only what lies in the area is visited; an axis
+  // whose spacing is under 2 pixels (or not a positive number) has no grid.
+  void Draw(TCanvas& canvas, const TSquare& area, const TDot& origin, double zoom) const;
   void Assign(const TPersistent* source) override;
 
 private:
@@ -208,6 +217,8 @@ private:
 
 class TDiagramBackground : public TDiagramSettings {
   Q_OBJECT
+  Q_PROPERTY(TBitmap* Bitmap READ Bitmap WRITE SetBitmap)
+  Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)
   Q_PROPERTY(bool Scroll READ Scroll WRITE SetScroll)
   Q_PROPERTY(DocumentEnums::TBackImageStyle Style READ Style WRITE SetStyle)
   Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
@@ -231,80 +242,43 @@ public:
   void SetGradient(const TDiagramGradient* gradient) { FGradient->Assign(gradient); }
   bool PrintGradient() const { return FPrintGradient; }
   void SetPrintGradient(bool value) { FPrintGradient = value; }
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  // Copies the bitmap (nullptr empties it).
+  void SetBitmap(const TBitmap* bitmap);
+  TPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(const TPicture* picture) {
+    if (picture) FPicture->Assign(picture);
+    else FPicture->SetGraphic(nullptr);
+  }
+  // The picture's graphic, else the bitmap; nullptr when both are empty.
+  const TGraphic* Image() const;
+  // Empties the bitmap and the picture.
+  void ClearImages();
 
+  // Gradient and image for the diagram's running pass (its paint style, zoom and scroll).
+  void Draw(TCanvas& canvas) const;
   void Assign(const TPersistent* source) override;
 
 private:
+  void DrawImage(TCanvas& canvas, const TGraphic& image) const;
+  void DrawTiles(TCanvas& canvas, const TGraphic& image, const TSquare& first, const TSquare& area) const;
+  // The image drawn at a size, kept while neither changes.
+  const QImage& TileImage(const TGraphic& image, int width, int height) const;
+
+  std::unique_ptr<TPicture> FPicture;
+  std::unique_ptr<TBitmap> FBitmap;
+  struct TTileCache {
+    const TGraphic* Graphic = nullptr;
+    quint64 Revision = 0;
+    QImage Pixels;
+  };
+  mutable TTileCache FTileCache;
+  quint64 FImageRevision = 0;
   TBackImageStyle FStyle = biTile;
   bool FScroll = true;
   bool FVisible = false;
   std::unique_ptr<TDiagramGradient> FGradient;
   bool FPrintGradient = false;
-};
-
-class TDiagramRuler : public TDiagramSettings {
-  Q_OBJECT
-  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-  Q_PROPERTY(int Divisions READ Divisions WRITE SetDivisions)
-  Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
-  Q_PROPERTY(DocumentEnums::TRulerUnits Units READ Units WRITE SetUnits)
-  Q_PROPERTY(int MinorTickLength READ MinorTickLength WRITE SetMinorTickLength)
-  Q_PROPERTY(int MajorTickLength READ MajorTickLength WRITE SetMajorTickLength)
-  Q_PROPERTY(TColor Color READ Color WRITE SetColor)
-  Q_PROPERTY(TColor TickColor READ TickColor WRITE SetTickColor)
-  Q_PROPERTY(int Size READ Size WRITE SetSize)
-  Q_PROPERTY(bool AutoFactor READ AutoFactor WRITE SetAutoFactor)
-  Q_PROPERTY(TColor GridColor READ GridColor WRITE SetGridColor)
-public:
-  TDiagramRuler(TvxDiagram* diagram, TRulerPosition position);
-  ~TDiagramRuler() override;
-
-  TRulerPosition Position() const { return FPosition; }
-  bool Visible() const { return FVisible; }
-  void SetVisible(bool value) { SetField(FVisible, value); }
-  int Divisions() const { return FDivisions; }
-  void SetDivisions(int value) { SetField(FDivisions, value); }
-  TFont* Font() const { return FFont.get(); }
-  void SetFont(const TFont* font) { FFont->Assign(font); }
-  TRulerUnits Units() const;
-  // Also resets Divisions to the unit's default.
-  void SetUnits(TRulerUnits value);
-  int MinorTickLength() const { return FMinorTickLength; }
-  void SetMinorTickLength(int value) { SetField(FMinorTickLength, value); }
-  int MajorTickLength() const { return FMajorTickLength; }
-  void SetMajorTickLength(int value) { SetField(FMajorTickLength, value); }
-  TColor Color() const { return FColor; }
-  void SetColor(TColor value) { SetField(FColor, value); }
-  TColor TickColor() const { return FTickColor; }
-  void SetTickColor(TColor value) { SetField(FTickColor, value); }
-  int Size() const { return FSize; }
-  void SetSize(int value) { SetField(FSize, value); }
-  bool AutoFactor() const { return FAutoFactor; }
-  void SetAutoFactor(bool value) { SetField(FAutoFactor, value); }
-  TColor GridColor() const { return FGridColor; }
-  void SetGridColor(TColor value) { SetField(FGridColor, value); }
-  int VisibleSize() const { return FVisible ? FSize : 0; }
-  int Zoom() const { return FZoom; }
-  void SetZoom(int percent) { SetField(FZoom, percent); }
-
-  static int DefaultDivisions(TRulerUnits units) { return units == unInch ? 8 : units == unPixel ? 10 : 5; }
-  void Assign(const TPersistent* source) override;
-
-private:
-  int FZoom = 100;
-  TRulerUnits FUnits = unCenti;
-  std::unique_ptr<TFont> FFont;
-  int FOffset = 0;
-  int FMajorTickLength = 6;
-  int FMinorTickLength = 4;
-  TRulerPosition FPosition;
-  int FDivisions = 5;
-  TColor FColor = clWhite;
-  int FSize = 0;
-  TColor FTickColor = clBlack;
-  bool FAutoFactor = true;
-  TColor FGridColor = clSilver;
-  bool FVisible = false;
 };
 
 class TDiagramPageSettings : public TDiagramSettings {

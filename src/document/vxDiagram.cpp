@@ -316,6 +316,7 @@ void TvxDiagram::ResetView() {
   FPreviewZoom = 1.0;
   FPageSettings->ResetToDefaultPaper();
   FBackground->SetVisible(false);
+  FBackground->ClearImages();
   FSnapGrid->SetVisible(false);
   FSnapGrid->SetActive(false);
   FPageLines->SetVisible(false);

@@ -8,6 +8,7 @@
 // they belong to the diagram through their Diagram property only.
 
 #include "document/DiagramSettings.h"
+#include "document/Rulers.h"
 #include "document/ElementPictures.h"
 #include "document/SpatialIndex.h"
 #include "drawing/DgrClasses.h"
@@ -723,6 +724,7 @@ private:
   void FireDesignEvent(TDiagramEventType type);
   virtual void PaintDiagram(TCanvas* canvas);
   void PaintStaticPicture(TCanvas* canvas);
+  void PaintRulersAndGrid(TCanvas* canvas);
   void SetEngineTransform(TDgrPaintEngine* engine);
   void DrawTopElements(const std::vector<TDiagramControl*>& controls, TCanvas* canvas, TDgrPaintEngine* engine,
                        bool cursorSet, const std::function<bool(const TDiagramControl*)>& test);

@@ -115,11 +115,23 @@ void TvxDiagram::PaintStaticPicture(TCanvas* canvas) {
     canvas->FillRect(FPaintArea);
   }
   if (OnBeforePaint) OnBeforePaint(this, canvas);
-  if (FBackground->Visible() && FBackground->Gradient()->Visible()) {
-    const TRect r = PaintRect();
-    FBackground->Gradient()->DrawGradient(canvas, TSquare{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}, 0);
+  if (FBackground->Visible()) FBackground->Draw(*canvas);
+  if (FPaintStyle == psScreen) PaintRulersAndGrid(canvas);
+}
+
+// The rulers are drawn again at the end of a screen pass, over everything but the grid lines
+// they draw into the view; so only those lines are drawn here.
+void TvxDiagram::PaintRulersAndGrid(TCanvas* canvas) {
+  if (!FSnapGrid->Visible()) return;
+  if (FSnapGrid->Style() == gsRuler) {
+    for (TDiagramRuler* ruler : {FTopRuler.get(), FLeftRuler.get()}) ruler->SetGridColor(FSnapGrid->Pen()->Color());
+    DrawDiagramRulerGrid(*this, *canvas);
+    return;
   }
-  // Rulers, the grid and page lines draw here on screen once their own code is in.
+  const TSquare visible = VisibleArea();
+  const TSquare view{std::max(visible.Left, double(LeftRulerWidth())), std::max(visible.Top, double(TopRulerHeight())),
+                     visible.Right, visible.Bottom};
+  FSnapGrid->Draw(*canvas, view, ClientToCanvas(TDot{0, 0}), FZoomRatio);
 }
 
 void TvxDiagram::SetEngineTransform(TDgrPaintEngine* engine) {
@@ -307,7 +319,9 @@ void TvxDiagram::PaintDiagram(TCanvas* canvas) {
     throw;
   }
   for (TDiagramControl* c : cursorElements) c->RestoreSavedGeometry();
-  if (!(FUseCache && !FDoingCache) && OnAfterPaint) OnAfterPaint(this, canvas);
+  if (FUseCache && !FDoingCache) return;
+  if (FPaintStyle == psScreen) DrawDiagramRulers(*this, *canvas, false);
+  if (OnAfterPaint) OnAfterPaint(this, canvas);
 }
 
 // --- Element pictures ---------------------------------------------------------------------

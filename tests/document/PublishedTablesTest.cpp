@@ -128,7 +128,8 @@ TEST(PublishedTables, SettingsObjects) {
   EXPECT_TRUE(IsDefaultValue(diagram->HorzScrollBar(), PublishedProperties(diagram->HorzScrollBar()->metaObject())[0]))
       << "the system-colour default in hex matches the stored colour";
   ExpectTable(diagram->Background(),
-              {{"Scroll", "bool", "true", true}, {"Style", "DocumentEnums::TBackImageStyle", "biTile", true},
+              {{"Bitmap", "TBitmap*", "object", false}, {"Picture", "TPicture*", "object", false},
+               {"Scroll", "bool", "true", true}, {"Style", "DocumentEnums::TBackImageStyle", "biTile", true},
                {"Visible", "bool", "false", true}, {"Gradient", "TDiagramGradient*", "object", false},
                {"PrintGradient", "bool", "false", true}});
   ExpectTable(diagram->TopRuler(),
