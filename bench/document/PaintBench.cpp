@@ -1,10 +1,12 @@
 // Full repaints of a 1920 x 1080 view of generated diagrams (seed 1) with as many lines as
 // blocks: at 100 % (top left of the diagram) and at the zoom that shows the whole diagram,
-// drawn plainly (GraphicLib gdi) and through the default path engine. A repaint is what the
+// drawn plainly (GraphicLib gdi), through the default path engine and through the Cairo
+// engine (GraphicLib direct2d). A repaint is what the
 // window does on a paint event: PaintTo in the screen style onto a 1920 x 1080 image.
 //
 // Counters: "fps" is repaints per second; "painted" is how many elements the pass drew.
-// Args: block count (= line count), whole-diagram view (0/1), path engine (0/1).
+// Args: block count (= line count), whole-diagram view (0/1), engine (0 gdi, 1 default path
+// engine, 2 Cairo engine).
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
@@ -50,8 +52,8 @@ struct TPaintFixture {
     return std::max(1, static_cast<int>(ratio * 100));
   }
 
-  void Show(bool wholeDiagram, bool pathEngine) {
-    diagram->SetGraphicLib(pathEngine ? DefaultGraphicLib : dglGDI);
+  void Show(bool wholeDiagram, int64_t engine) {
+    diagram->SetGraphicLib(engine == 2 ? dglDirect2D : engine == 1 ? DefaultGraphicLib : dglGDI);
     diagram->SetZoom(wholeDiagram ? FitZoom() : 100);
     diagram->HorzScrollBar()->SetPosition(0);
     diagram->VertScrollBar()->SetPosition(0);
@@ -78,7 +80,7 @@ TPaintFixture& Fixture(int elements) {
 
 void BM_Repaint(benchmark::State& state) {
   TPaintFixture& fixture = Fixture(static_cast<int>(state.range(0)));
-  fixture.Show(state.range(1) != 0, state.range(2) != 0);
+  fixture.Show(state.range(1) != 0, state.range(2));
   fixture.Repaint();  // the first pass measures the elements into the index
   for (auto _ : state) fixture.Repaint();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -90,11 +92,12 @@ void BM_Repaint(benchmark::State& state) {
   state.counters["extentW"] = fixture.diagram->DiagramWidth();
   state.counters["extentH"] = fixture.diagram->DiagramHeight();
   state.counters["viewW"] = fixture.diagram->ViewWidth();
-  state.SetLabel(std::string(state.range(1) ? "whole diagram" : "100 %") + (state.range(2) ? ", path engine" : ", gdi"));
+  static const char* const engines[] = {", gdi", ", path engine", ", cairo engine"};
+  state.SetLabel(std::string(state.range(1) ? "whole diagram" : "100 %") + engines[state.range(2)]);
 }
 BENCHMARK(BM_Repaint)
     ->ArgNames({"elements", "whole", "engine"})
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
@@ -103,7 +106,7 @@ BENCHMARK(BM_Repaint)
 // when a user zooms: whatever the elements keep for one view is worked out again.
 void BM_RepaintWhileZooming(benchmark::State& state) {
   TPaintFixture& fixture = Fixture(static_cast<int>(state.range(0)));
-  fixture.Show(true, state.range(1) != 0);
+  fixture.Show(true, state.range(1));
   // Setting a zoom changes nothing when the present one reads back as that value (a ratio
   // of 0.06 reads as 5 %), so the zoom steps between the two above the fit.
   const int fit = fixture.diagram->Zoom();
@@ -118,11 +121,12 @@ void BM_RepaintWhileZooming(benchmark::State& state) {
     fixture.Repaint();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(state.range(1) ? "path engine" : "gdi");
+  static const char* const engines[] = {"gdi", "path engine", "cairo engine"};
+  state.SetLabel(engines[state.range(1)]);
 }
 BENCHMARK(BM_RepaintWhileZooming)
     ->ArgNames({"elements", "engine"})
-    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgsProduct({{10000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
@@ -130,7 +134,7 @@ BENCHMARK(BM_RepaintWhileZooming)
 // One block moves and the view repaints: the index catches up with one element.
 void BM_MoveOneBlockAndRepaint(benchmark::State& state) {
   TPaintFixture& fixture = Fixture(static_cast<int>(state.range(0)));
-  fixture.Show(false, false);
+  fixture.Show(false, 0);
   TDiagramControl* block = fixture.diagram->Blocks(0);
   fixture.Repaint();
   double step = 1;

@@ -1,4 +1,6 @@
 #include "drawing/DgrClasses.h"
+#include "drawing/Direct2dClasses.h"
+#include "drawing/GdipClasses.h"
 
 #include "platform/Canvas.h"
 #include "platform/ColorMaps.h"
@@ -66,4 +68,32 @@ std::unique_ptr<TDgrPaintEngine> CreatePaintEngine(TDgrGraphicLib lib, QPainter*
 std::unique_ptr<TDgrPaintEngine> CreatePaintEngine(TDgrGraphicLib lib, TCanvas* canvas, const TRect& rect) {
   if (lib == dglGDI) return nullptr;
   return CreatePaintEngine(lib, canvas ? canvas->Handle() : nullptr, rect);
+}
+
+void RegisterBuiltInEngines() {
+  RegisterGdipEngine();
+  RegisterDirect2dEngine();
+}
+
+namespace {
+
+template <class TEngineGraphic>
+void RegisterGraphicFormats(const QString& className, bool forFiles) {
+  const TGraphicFactory factory = [] { return std::make_unique<TEngineGraphic>(); };
+  RegisterGraphicClass(className, factory);
+  if (!forFiles) return;
+  RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPG Image File"), className, factory);
+  RegisterFileFormat(QStringLiteral("gif"), QStringLiteral("GIF Image File"), className, factory);
+  RegisterFileFormat(QStringLiteral("png"), QStringLiteral("PNG Image File"), className, factory);
+  RegisterFileFormat(QStringLiteral("tif"), QStringLiteral("TIFF Image File"), className, factory);
+  RegisterFileFormat(QStringLiteral("tiff"), QStringLiteral("TIFF Image File"), className, factory);
+}
+
+}  // namespace
+
+// Both graphic classes can be read from streams; picture files load into the default
+// engine's class.
+void RegisterDgrPictureFormats() {
+  RegisterGraphicFormats<TGdipGraphic>(QStringLiteral("TGdipGraphic"), DefaultGraphicLib != dglDirect2D);
+  RegisterGraphicFormats<TD2DGraphic>(QStringLiteral("TD2DGraphic"), DefaultGraphicLib == dglDirect2D);
 }

@@ -1,5 +1,6 @@
 #include "drawing/GdipClasses.h"
 #include "drawing/GdipText.h"
+#include "drawing/ImageDecoding.h"
 
 #include "platform/Canvas.h"
 
@@ -14,18 +15,6 @@ constexpr int NoGraphics = 1;
 
 const TGdipGraphicsPath* AsGdipPath(const TDgrGraphicsPath& path) {
   return dynamic_cast<const TGdipGraphicsPath*>(&path);
-}
-
-// The pixels of the bottom-left pixel's colour made fully transparent.
-QImage ColorKeyed(const QImage& image) {
-  QImage keyed = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QRgb key = keyed.pixel(0, keyed.height() - 1);
-  for (int y = 0; y < keyed.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x)
-      if (line[x] == key) line[x] = 0;
-  }
-  return keyed;
 }
 
 QRectF ToRectF(const TSquare& rect) { return QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top); }
@@ -121,7 +110,7 @@ void TGPCanvas::DrawImageInRect(const TSquare& rect, const QImage& image, int tr
   TGPGraphics* graphics = GPGraphics();
   if (!graphics || image.isNull() || !IsFinite(rect)) return;
   const double opacity = (100 - ClampTransparency(transparency)) / 100.0;
-  graphics->DrawImage(ToRectF(rect), bitmapTransparent ? ColorKeyed(image) : image, opacity);
+  graphics->DrawImage(ToRectF(rect), bitmapTransparent ? ColorKeyedImage(image) : image, opacity);
 }
 
 void TGPCanvas::DoStretchDraw(const TSquare& rect, const TGraphic& graphic, int transparency,
@@ -297,16 +286,4 @@ void RegisterGdipEngine() {
   RegisterPaintEngineMaker(dglGDIPlus, [](QPainter* painter, const TRect& rect) {
     return std::make_unique<TGdipPaintEngine>(painter, rect);
   });
-}
-
-void RegisterBuiltInEngines() { RegisterGdipEngine(); }
-
-void RegisterDgrPictureFormats() {
-  const TGraphicFactory factory = [] { return std::make_unique<TGdipGraphic>(); };
-  RegisterGraphicClass(QStringLiteral("TGdipGraphic"), factory);
-  RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPG Image File"), QStringLiteral("TGdipGraphic"), factory);
-  RegisterFileFormat(QStringLiteral("gif"), QStringLiteral("GIF Image File"), QStringLiteral("TGdipGraphic"), factory);
-  RegisterFileFormat(QStringLiteral("png"), QStringLiteral("PNG Image File"), QStringLiteral("TGdipGraphic"), factory);
-  RegisterFileFormat(QStringLiteral("tif"), QStringLiteral("TIFF Image File"), QStringLiteral("TGdipGraphic"), factory);
-  RegisterFileFormat(QStringLiteral("tiff"), QStringLiteral("TIFF Image File"), QStringLiteral("TGdipGraphic"), factory);
 }

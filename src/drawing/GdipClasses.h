@@ -183,9 +183,6 @@ private:
   mutable bool FDecoded = false;
 };
 
-// Decodes an image for drawing: any graphic this engine can read, as premultiplied ARGB.
-QImage DecodeGraphicImage(const TGraphic& graphic);
-
 class TGdipPaintEngine;
 struct TGPTextCache;
 

@@ -1,45 +1,10 @@
 #include "drawing/GdipClasses.h"
+#include "drawing/ImageDecoding.h"
 
 #include "platform/ColorMaps.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QPainter>
 
 namespace {
-
-QImage Premultiplied(const QImage& image) {
-  if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied) return image;
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// The image size from the header; an invalid size when the bytes are not a readable image.
-QSize ReadSize(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  return reader.size();
-}
-
-// Decodes the bytes; a null image when they are unreadable or larger than pictures may be.
-QImage DecodeBytes(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QSize size = reader.size();
-  if (size.isValid()) {
-    try {
-      CheckPictureSize(size.width(), size.height());
-    } catch (const EInvalidGraphic&) {
-      return QImage();
-    }
-  }
-  QImage image;
-  if (!reader.read(&image)) return QImage();
-  return Premultiplied(image);
-}
 
 // A bitmap's pixels as drawn: the fourth byte of 32-bit pixels is not an opacity.
 QImage OpaqueBitmapImage(const TBitmap& bitmap) {
@@ -51,7 +16,7 @@ QImage OpaqueBitmapImage(const TBitmap& bitmap) {
       for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
     }
   }
-  return Premultiplied(image);
+  return PremultipliedImage(image);
 }
 
 }  // namespace
@@ -60,7 +25,7 @@ QImage DecodeGraphicImage(const TGraphic& graphic) {
   if (graphic.Empty()) return QImage();
   if (const auto* gdip = qobject_cast<const TGdipGraphic*>(&graphic)) return gdip->DecodedImage();
   if (const auto* bitmap = qobject_cast<const TBitmap*>(&graphic)) return OpaqueBitmapImage(*bitmap);
-  if (const auto* encoded = qobject_cast<const TEncodedImage*>(&graphic)) return Premultiplied(encoded->Image());
+  if (const auto* encoded = qobject_cast<const TEncodedImage*>(&graphic)) return PremultipliedImage(encoded->Image());
   TGdipGraphic copy;
   copy.Assign(&graphic);
   return copy.DecodedImage();
@@ -70,7 +35,7 @@ QImage DecodeGraphicImage(const TGraphic& graphic) {
 
 const QImage& TGdipGraphic::DecodedImage() const {
   if (!FDecoded) {
-    FGPImage = Empty() ? QImage() : DecodeBytes(Data());
+    FGPImage = Empty() ? QImage() : DecodeImageBytes(Data());
     FDecoded = true;
   }
   return FGPImage;
@@ -83,7 +48,7 @@ void TGdipGraphic::Changed() {
 }
 
 bool TGdipGraphic::ReadImageSizes() {
-  const QSize size = ReadSize(Data());
+  const QSize size = ReadImageBytesSize(Data());
   if (!size.isValid()) {
     SetImageSize(0, 0);
     return false;
@@ -93,11 +58,7 @@ bool TGdipGraphic::ReadImageSizes() {
 }
 
 void TGdipGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
-  const QImage& image = DecodedImage();
-  if (image.isNull()) return;
-  std::optional<TColor> key;
-  if (Transparent()) key = QColorToColor(QColor::fromRgba(image.pixel(0, image.height() - 1)));
-  canvas.DrawImage(rect, image, TRect{0, 0, image.width(), image.height()}, key);
+  DrawDecodedImage(canvas, rect, DecodedImage(), Transparent());
 }
 
 // ------------------------------------------------------------------------------- TGdipPicture
@@ -105,16 +66,7 @@ void TGdipGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
 const QImage& TGdipPicture::GPImage() const {
   if (FDecoded) return FGPImage;
   FDecoded = true;
-  FGPImage = Graphic() ? DecodeGraphicImage(*Graphic()) : QImage();
-  if (!FGPImage.isNull() && Transparency() > 0) {
-    QImage faded(FGPImage.size(), QImage::Format_ARGB32_Premultiplied);
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.setOpacity((100 - Transparency()) / 100.0);
-    painter.drawImage(0, 0, FGPImage);
-    painter.end();
-    FGPImage = faded;
-  }
+  FGPImage = TextureImage(Graphic(), Transparency());
   return FGPImage;
 }
 

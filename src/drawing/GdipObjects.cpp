@@ -1,5 +1,6 @@
 #include "drawing/GdipClasses.h"
 
+#include "drawing/ImageDecoding.h"
 #include "geometry/BlockShapes.h"
 
 #include <QLinearGradient>
@@ -282,15 +283,6 @@ int TGdipGraphicsPath::AddBezier(double x1, double y1, double x2, double y2, dou
 namespace {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
-// The ellipse parameter (degrees) of the point that lies at the geometric angle `angle`
-// from the centre, taken in the same turn as the angle.
-double ParametricAngle(double angle, double rx, double ry) {
-  const double a = Radians(angle);
-  const double t = Degrees(std::atan2(rx * std::sin(a), ry * std::cos(a)));
-  return t + 360.0 * std::round((angle - t) / 360.0);
-}
 
 }  // namespace
 
@@ -300,8 +292,8 @@ int TGdipGraphicsPath::AddArc(double x, double y, double width, double height, d
   const double rx = width / 2, ry = height / 2;
   const double cx = x + rx, cy = y + ry;
   const double sweep = std::clamp(sweepAngle, -360.0, 360.0);
-  const double start = ParametricAngle(startAngle, rx, ry);
-  const double end = std::abs(sweep) == 360.0 ? start + sweep : ParametricAngle(startAngle + sweep, rx, ry);
+  const double start = EllipseParameter(startAngle, rx, ry);
+  const double end = std::abs(sweep) == 360.0 ? start + sweep : EllipseParameter(startAngle + sweep, rx, ry);
   ContinueAt(cx + rx * std::cos(Radians(start)), cy + ry * std::sin(Radians(start)));
   // Qt counts angles counter-clockwise on screen.
   FGPPath.arcTo(QRectF(x, y, width, height), -start, -(end - start));

@@ -8,6 +8,29 @@
 #include <algorithm>
 #include <cmath>
 
+double TextLineOffset(const TGPTextFormat& format, double naturalWidth) {
+  const double slack = format.Width - naturalWidth;
+  switch (format.HAlign) {
+    case dhaCenter: return slack / 2;
+    case dhaRight: return format.RightToLeft ? 0 : slack;
+    default: return format.RightToLeft ? slack : 0;
+  }
+}
+
+double TextBlockOffset(const TGPTextFormat& format, double textHeight) {
+  switch (format.VAlign) {
+    case vaBottom: return format.Height - textHeight;
+    case vaCenter: return (format.Height - textHeight) / 2;
+    default: return 0;
+  }
+}
+
+TGPTextFormat MakeTextFormat(const TSquare& rect, TDgrHAlign hAlign, TVertAlign vAlign, bool wrap, bool rightToLeft) {
+  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  return TGPTextFormat{finite(rect.Right - rect.Left), finite(rect.Bottom - rect.Top), hAlign, vAlign, wrap,
+                       rightToLeft};
+}
+
 namespace {
 
 // Lines that are not wrapped are laid out this wide.
@@ -18,24 +41,6 @@ QString WithLineSeparators(QString text) {
   text.replace(u'\n', QChar::LineSeparator);
   text.replace(u'\r', QChar::LineSeparator);
   return text;
-}
-
-// Offset of a line of naturalWidth within the box width: near is the reading start.
-double LineOffset(const TGPTextFormat& format, double naturalWidth) {
-  const double slack = format.Width - naturalWidth;
-  switch (format.HAlign) {
-    case dhaCenter: return slack / 2;
-    case dhaRight: return format.RightToLeft ? 0 : slack;
-    default: return format.RightToLeft ? slack : 0;
-  }
-}
-
-double BlockOffset(const TGPTextFormat& format, double textHeight) {
-  switch (format.VAlign) {
-    case vaBottom: return format.Height - textHeight;
-    case vaCenter: return (format.Height - textHeight) / 2;
-    default: return 0;
-  }
 }
 
 TGPTextBlock LayOut(const QString& text, const QFont& font, const TGPTextFormat& format) {
@@ -58,15 +63,15 @@ TGPTextBlock LayOut(const QString& text, const QFont& font, const TGPTextFormat&
   }
   layout.endLayout();
 
-  const double top = BlockOffset(format, height);
+  const double top = TextBlockOffset(format, height);
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
     const double width = line.naturalTextWidth();
-    const QPointF position(LineOffset(format, width), line.y() + top);
+    const QPointF position(TextLineOffset(format, width), line.y() + top);
     line.setPosition(position);
     block.Bounds = block.Bounds.united(QRectF(position, QSizeF(width, line.height())));
   }
-  if (layout.lineCount() == 0) block.Bounds = QRectF(LineOffset(format, 0), top, 0, 0);
+  if (layout.lineCount() == 0) block.Bounds = QRectF(TextLineOffset(format, 0), top, 0, 0);
   return block;
 }
 
@@ -88,15 +93,6 @@ const TGPTextBlock& TGPTextCache::Find(const QString& text, const QFont& font, c
 
 // ------------------------------------------------------------------------------ TGPCanvas text
 
-namespace {
-
-TGPTextFormat MakeFormat(const TSquare& rect, TDgrHAlign hAlign, TVertAlign vAlign, bool wrap, bool rightToLeft) {
-  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-  return TGPTextFormat{finite(rect.Right - rect.Left), finite(rect.Bottom - rect.Top), hAlign, vAlign, wrap,
-                       rightToLeft};
-}
-
-}  // namespace
 
 size_t TGPCanvas::TextLayoutCount() const { return FTextCache->LayoutCount(); }
 
@@ -104,7 +100,7 @@ TSquare TGPCanvas::StringBounds(const QString& text, const TFont& font, const TS
                                 TVertAlign vAlign, bool wrap, bool rightToLeft) {
   if (!IsFinite(rect)) return rect;
   const TGPTextBlock& block =
-      FTextCache->Find(text, font.ToQFont(), MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+      FTextCache->Find(text, font.ToQFont(), MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   const QRectF bounds = block.Bounds.translated(rect.Left, rect.Top);
   return TSquare{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
 }
@@ -116,7 +112,7 @@ void TGPCanvas::DrawString(const QString& text, const TFont& font, const TSquare
   const QColor color = DgrColor(font.Color(), transparency);
   if (color.alpha() == 0) return;
   const TGPTextBlock& block =
-      FTextCache->Find(text, font.ToQFont(), MakeFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+      FTextCache->Find(text, font.ToQFont(), MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
   graphics->Paint([&](QPainter& painter) {
     painter.setPen(color);
     block.Layout->draw(&painter, QPointF(rect.Left, rect.Top));

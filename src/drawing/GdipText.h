@@ -22,6 +22,13 @@ struct TGPTextFormat {
   friend bool operator==(const TGPTextFormat&, const TGPTextFormat&) = default;
 };
 
+// The format of a text laid out in rect (non-finite extents count as 0).
+TGPTextFormat MakeTextFormat(const TSquare& rect, TDgrHAlign hAlign, TVertAlign vAlign, bool wrap, bool rightToLeft);
+// Offset of a line of naturalWidth within the box width: near is the reading start.
+double TextLineOffset(const TGPTextFormat& format, double naturalWidth);
+// Offset of a text block textHeight high within the box height.
+double TextBlockOffset(const TGPTextFormat& format, double textHeight);
+
 // A laid-out text: lines positioned relative to the top-left corner of the layout box.
 struct TGPTextBlock {
   QString Text;

@@ -30,17 +30,18 @@ public:
   QPainter Painter;
 };
 
-// A path-engine paint at a zoom, with an element drawer attached to it.
+// A path-engine paint at a zoom, with an element drawer attached to it (Done ends the paint).
 class TPathScene : public TImageScene {
 public:
-  TPathScene(int width, int height, double zoom = 1.0, TDgrSmoothMode smooth = smAntiAlias)
+  TPathScene(int width, int height, double zoom = 1.0, TDgrSmoothMode smooth = smAntiAlias,
+             TDgrGraphicLib lib = dglGDIPlus)
       : TImageScene(width, height) {
-    Engine = CreatePaintEngine(dglGDIPlus, &Painter, TRect{0, 0, width, height});
+    Engine = CreatePaintEngine(lib, &Painter, TRect{0, 0, width, height});
     Engine->SetSmoothMode(smooth);
     Engine->BeginDraw();
     Engine->ResetTransform();
     Engine->ScaleTransform(zoom, zoom);
-    Drawer = CreateBlockDrawer(dglGDIPlus);
+    Drawer = CreateBlockDrawer(lib);
     Drawer->SetPaintEngine(Engine.get());
   }
   ~TPathScene() override { Release(); }

@@ -2,6 +2,7 @@
 // single save slot of the path engine.
 
 #include "DrawingTestSupport.h"
+#include "drawing/Direct2dClasses.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -183,13 +184,20 @@ TEST(DrawingRegistry, EnginesByGraphicLib) {
   ASSERT_NE(drawer, nullptr);
   EXPECT_EQ(drawer->GraphicLib(), dglGDIPlus);
   EXPECT_NE(dynamic_cast<TGPCanvas*>(drawer->Canvas()), nullptr);
+  EXPECT_TRUE(IsGraphicLibAvailable(dglDirect2D));
+  const auto d2dEngine = CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{});
+  ASSERT_NE(d2dEngine, nullptr);
+  EXPECT_EQ(d2dEngine->GraphicLib(), dglDirect2D);
+  EXPECT_FALSE(d2dEngine->DrawsInPlace());
+  const auto d2dDrawer = CreateBlockDrawer(dglDirect2D);
+  ASSERT_NE(d2dDrawer, nullptr);
+  EXPECT_NE(dynamic_cast<TD2DCanvas*>(d2dDrawer->Canvas()), nullptr);
   try {
-    CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{});
-    ADD_FAILURE() << "no Direct2D engine in this build";
+    CreatePaintEngine(static_cast<TDgrGraphicLib>(7), &scene.Painter, TRect{});
+    ADD_FAILURE() << "no such engine";
   } catch (const EDirect2DException& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Direct2D not supported."));
   }
-  EXPECT_FALSE(IsGraphicLibAvailable(dglDirect2D));
   EXPECT_TRUE(IsGraphicLibAvailable(dglGDI));
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: dgr render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus]\n";
+const char kUsage[] = "Usage: dgr render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus|direct2d]\n";
 
 struct TRenderArguments {
   QString Input;
@@ -76,8 +76,9 @@ bool ParseZoom(const char* command, const QString& value, int& zoom, QTextStream
 bool ParseEngine(const char* command, const QString& value, TDgrGraphicLib& engine, QTextStream& err) {
   if (value == QLatin1String("gdi")) engine = dglGDI;
   else if (value == QLatin1String("gdiplus")) engine = dglGDIPlus;
+  else if (value == QLatin1String("direct2d")) engine = dglDirect2D;
   else {
-    err << command << ": unknown engine '" << value << "' (gdi or gdiplus)\n";
+    err << command << ": unknown engine '" << value << "' (gdi, gdiplus or direct2d)\n";
     return false;
   }
   return true;
