@@ -14,7 +14,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: dgr export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F]\n"
-    "                  [--transparent] [--engine gdi|gdiplus]\n";
+    "                  [--transparent] [--engine gdi|gdiplus|direct2d]\n";
 
 struct TExportArguments {
   QString Input;
