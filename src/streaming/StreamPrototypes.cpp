@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -20,7 +21,8 @@ struct TPrototypes {
   QSet<const QMetaObject*> Without;
   int WithoutGeneration = -1;
   QHash<QObject*, QObject*> Items;  // prototype collection -> its prototype item
-  QHash<QObject*, std::vector<TDefaultOverride>> Defaults;
+  // Node-based: writers hold references to these lists while nested writes add more.
+  std::unordered_map<QObject*, std::vector<TDefaultOverride>> Defaults;
   std::vector<QPointer<QObject>> Owned;  // freed with the application
   bool CleanupRegistered = false;
 };
@@ -141,9 +143,9 @@ QObject* PrototypeItem(QObject* prototypeCollection) {
 const std::vector<TDefaultOverride>& PrototypeDefaults(QObject* prototypeSubObject) {
   TPrototypes& p = Prototypes();
   auto it = p.Defaults.find(prototypeSubObject);
-  if (it != p.Defaults.end()) return it.value();
+  if (it != p.Defaults.end()) return it->second;
   std::vector<TDefaultOverride> defaults;
   for (const TStreamProperty& property : StreamClassOf(prototypeSubObject->metaObject()).Properties)
     defaults.push_back(PrototypeValue(prototypeSubObject, property));
-  return p.Defaults.insert(prototypeSubObject, std::move(defaults)).value();
+  return p.Defaults.emplace(prototypeSubObject, std::move(defaults)).first->second;
 }
