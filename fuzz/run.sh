@@ -14,6 +14,8 @@ source="${SOURCE_DIR:-$repo}"
 CXX=clang++ CC=clang cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDIAGRAM_FUZZ=ON -DDIAGRAM_TESTS=OFF -DDIAGRAM_BENCH=OFF >/dev/null
 targets="${TARGETS:-binary_reader text_parser whole_diagram dgo_reader}"
+# The system's font and display libraries keep allocations to the end, as the suite knows.
+export LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake --build "$build" --target $(for t in $targets; do echo "fuzz_$t"; done) -j "$(nproc)"
 
 for target in $targets; do
