@@ -219,6 +219,13 @@ void TEditingInteraction::LeaveTool(TMouseState waiting, TMouseState dragging) {
   Diagram().SetControlCursor(crDefault);
 }
 
+bool TEditingInteraction::MiddlePress(int x, int y) {
+  const TDot point{double(x), double(y)};
+  SetDragStart(point);
+  BeginGesture(std::make_unique<TPanGesture>(Diagram(), point, nullptr));
+  return true;
+}
+
 void TEditingInteraction::StartPanning() { EnterTool(msToPan, Diagram().PanCursor()); }
 
 void TEditingInteraction::CancelPanning() { LeaveTool(msToPan, msPanning); }

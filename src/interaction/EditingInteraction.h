@@ -40,6 +40,8 @@ protected:
   void BrowsingKeyDown(int& key, TShiftState shift) override;
   bool CanStartLink(const TDot& pos) override;
   TCursor CursorInOtherState(const TDot& pos, TCursor cursor) override;
+  // The middle button pans the view from the browsing state.
+  bool MiddlePress(int x, int y) override;
 
 private:
   void PressToInsert(int x, int y);

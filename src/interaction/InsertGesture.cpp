@@ -1,5 +1,6 @@
 #include "interaction/InsertGesture.h"
 
+#include "elements/BlockPaintGuards.h"
 #include "elements/Blocks.h"
 #include "elements/GroupBlocks.h"
 #include "elements/Lines.h"
@@ -70,6 +71,20 @@ bool CreateAutoPoints(TvxDiagram& diagram, TCustomDiagramLine& line, const TLink
     a2 = created;
   }
   return true;
+}
+
+// Marks the link point the dragged end would attach to; drawn inverted, so drawing it
+// again with the same info erases it.
+void MarkTarget(TvxDiagram& diagram, TCanvas& canvas, const TLinkPoint* target) {
+  if (!target) return;
+  const TDot at = diagram.ClientToCanvas(target->DiagramPoint());
+  const int x = Round(at.X), y = Round(at.Y);
+  TPenBrushSaver saver(canvas);
+  canvas.Brush()->SetStyle(bsClear);
+  canvas.Pen()->SetStyle(psSolid);
+  canvas.Pen()->SetMode(pmNot);
+  canvas.Pen()->SetWidth(1);
+  canvas.Rectangle(x - 6, y - 6, x + 7, y + 7);
 }
 
 void CollectWithMembers(TDiagramControl* control, std::vector<QPointer<TDiagramControl>>& into) {
@@ -192,6 +207,7 @@ void TInsertGesture::DrawFeedback(TControlInsertAction action) {
   FLastInfo.Action = action;
   FLastInfo.Canvas = feedback.Canvas();
   FTemplate->ControlInserting(FLastInfo);
+  MarkTarget(FDiagram, *feedback.Canvas(), FLastInfo.AnchorPoint2);
   FLastInfo.Canvas = nullptr;
 }
 
@@ -280,6 +296,8 @@ void TDrawGesture::Pass(TControlDrawAction action, int x, int y) {
   TControlDrawInfo info = Info(action, x, y);
   info.Canvas = feedback.Canvas();
   FTemplate->ControlDrawing(info);
+  if (FLine && (action == daDrawCursor || action == daEraseCursor))
+    MarkTarget(FDiagram, *feedback.Canvas(), info.AnchorPoint2);
 }
 
 void TDrawGesture::EraseFeedback() {

@@ -99,6 +99,7 @@ TDiagramControl* TMouseInteraction::PressedElement(const TDot& pos) const {
 }
 
 void TMouseInteraction::BrowsingPress(TMouseButton button, TShiftState shift, int x, int y, const TDot& pos) {
+  if (button == mbMiddle && MiddlePress(x, y)) return;
   TDiagramControl* control = PressedElement(pos);
   TStretchHandle* handle = FDiagram.HandleAtPos(pos, true);
   TLinkPoint* node = FDiagram.LinkNodeAtPos(pos);

@@ -48,6 +48,8 @@ protected:
   virtual void PressInOtherState(TMouseButton button, TShiftState shift, int x, int y) {}
   // A key while no gesture runs; set key to 0 when handled.
   virtual void BrowsingKeyDown(int& key, TShiftState shift);
+  // A middle press in the browsing state: true when a gesture (panning) took over.
+  virtual bool MiddlePress(int x, int y) { return false; }
   // Whether a left press at pos (client) would pull a connection line out of a link point.
   virtual bool CanStartLink(const TDot& pos) { return false; }
   // The cursor of a mouse move in a state other than browsing while no gesture runs.

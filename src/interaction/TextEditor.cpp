@@ -23,14 +23,18 @@ Qt::Alignment AlignmentOf(const TTextCell& cell) {
 }
 
 // Keeps the editor over its cell after every paint of the diagram (scrolling, zooming,
-// the element moving).
+// the element moving), and hides it once its cell is gone.
 class TPaintWatcher : public QObject {
 public:
   explicit TPaintWatcher(TDiagramMemo& memo) : FMemo(memo) {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && FMemo.isVisible()) FMemo.Reposition();
+    if (event->type() == QEvent::Paint && FMemo.isVisible()) {
+      // The element went (deleted, undone): nothing is left to edit.
+      if (!FMemo.Cell()) FMemo.hide();
+      else FMemo.Reposition();
+    }
     return QObject::eventFilter(watched, event);
   }
 

@@ -235,6 +235,28 @@ TEST_F(Insert, DraggingFromALinkPointPullsOutTheConnectionLine) {
   EXPECT_EQ(diagram->LinkCount(), 0);
 }
 
+TEST_F(Insert, TheLinkPointThatWouldAcceptIsMarkedWhileHovered) {
+  TwoLinkableBlocks();
+  diagram->EnsureBackingPainted();
+  const QPoint corner = PointOf(pb) - QPoint(6, 6);
+  const QRgb before = diagram->BackingImage().pixel(corner);
+  Press(PointOf(pa));
+  held = true;
+  Move(At({150, 250}));
+  EXPECT_EQ(diagram->BackingImage().pixel(corner), before);
+  Move(PointOf(pb) + QPoint(1, 1));
+  EXPECT_NE(diagram->BackingImage().pixel(corner), before);
+  Move(At({150, 250}));
+  EXPECT_EQ(diagram->BackingImage().pixel(corner), before);
+  pb->SetLinkConstraint(lcNone);  // a point that would refuse is not marked
+  Move(PointOf(pb));
+  EXPECT_EQ(diagram->BackingImage().pixel(corner), before);
+  Key(Qt::Key_Escape);
+  held = false;
+  Release(PointOf(pb));
+  EXPECT_EQ(diagram->LinkCount(), 0);
+}
+
 TEST_F(Insert, APlainClickOnALinkPointInsertsNoLine) {
   TwoLinkableBlocks();
   Click(PointOf(pa));

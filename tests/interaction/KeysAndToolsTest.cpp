@@ -156,3 +156,20 @@ TEST_F(KeysAndTools, StartingAToolDropsAPendingInsertion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeysAndTools, TheMiddleButtonPansFromBrowsing) {
+  AddBlock(2000, 40);
+  diagram->RecalcExtent();
+  diagram->HorzScrollBar()->SetPosition(100);
+  Press({200, 200}, Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(diagram->MouseState(), msPanning);
+  Move({250, 200});
+  EXPECT_EQ(diagram->HorzScrollBar()->Position(), 50);
+  Release({250, 200}, Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(diagram->MouseState(), msBrowsing);
+  EXPECT_EQ(diagram->SelectedCount(), 0);
+}
+
+}  // namespace

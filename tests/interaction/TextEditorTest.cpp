@@ -103,6 +103,18 @@ TEST_F(TextEditor, OpeningAnotherCellCommitsTheOpenOne) {
   EXPECT_EQ(other->DefaultTextCell()->Text(), QStringLiteral("yb"));
 }
 
+TEST_F(TextEditor, TheEditorGoesWithItsElement) {
+  auto* block = BlockWithText(QStringLiteral("t"));
+  diagram->EditControlText(block);
+  ASSERT_TRUE(diagram->EditingText());
+  Free(block);
+  EXPECT_FALSE(diagram->EditingText());
+  Area()->repaint();
+  EXPECT_FALSE(Memo()->isVisible());
+  diagram->CloseEditor(true);  // nothing left to close
+  EXPECT_EQ(UndoCount(), 1);
+}
+
 TEST_F(TextEditor, NoEditorForElementsThatMayNotBeEdited) {
   auto* block = BlockWithText(QStringLiteral("t"));
   block->SetRestrictions(TControlRestrictions(crNoEdit));
