@@ -86,18 +86,23 @@ void TEditingInteraction::PressInOtherState(TMouseButton button, TShiftState shi
   }
 }
 
-void TEditingInteraction::PressToInsert(int x, int y) {
+bool TEditingInteraction::PrepareInsertPress(int x, int y, TLinkStart& start) {
   TvxDiagram& diagram = Diagram();
   if (!FTemplate) {
     SetState(msBrowsing);
-    return;
+    return false;
   }
   diagram.UnselectAll();
   diagram.Repaint();
-  const TDot pos = diagram.CanvasToClient(TDot{double(x), double(y)});
-  const TLinkStart start = InsertRules::FindLinkStart(diagram, FTemplate, pos);
+  start = InsertRules::FindLinkStart(diagram, FTemplate, diagram.CanvasToClient(TDot{double(x), double(y)}));
   auto* line = qobject_cast<TCustomDiagramLine*>(FTemplate.data());
-  if (line && line->RequiresConnections() && !start.Found()) return;  // nothing starts here
+  return !(line && line->RequiresConnections() && !start.Found());  // else nothing starts here
+}
+
+void TEditingInteraction::PressToInsert(int x, int y) {
+  TvxDiagram& diagram = Diagram();
+  TLinkStart start;
+  if (!PrepareInsertPress(x, y, start)) return;
   const TDot dragStart =
       start.Point ? diagram.ClientToCanvas(start.Point->DiagramPoint()) : SnapCanvasPoint(diagram, {double(x), double(y)});
   SetDragStart(dragStart);
@@ -107,17 +112,10 @@ void TEditingInteraction::PressToInsert(int x, int y) {
 
 void TEditingInteraction::PressToDraw(int x, int y) {
   TvxDiagram& diagram = Diagram();
-  if (!FTemplate) {
-    SetState(msBrowsing);
-    return;
-  }
-  diagram.UnselectAll();
-  diagram.Repaint();
+  TLinkStart start;
+  if (!PrepareInsertPress(x, y, start)) return;
+  // The drawing starts at the press even when it starts on a link point.
   const TDot dragStart = SnapCanvasPoint(diagram, {double(x), double(y)});
-  const TDot pos = diagram.CanvasToClient(TDot{double(x), double(y)});
-  const TLinkStart start = InsertRules::FindLinkStart(diagram, FTemplate, pos);
-  auto* line = qobject_cast<TCustomDiagramLine*>(FTemplate.data());
-  if (line && line->RequiresConnections() && !start.Found()) return;
   SetDragStart(dragStart);
   // Drawing never restarts in keep-inserting mode.
   auto gesture = std::make_unique<TDrawGesture>(diagram, FTemplate, start, dragStart, OldScreenCursor(),

@@ -10,6 +10,7 @@
 #include <map>
 
 class TCustomDiagramLine;
+struct TLinkStart;
 
 class TEditingInteraction : public TMouseInteraction {
 public:
@@ -44,6 +45,8 @@ protected:
   bool MiddlePress(int x, int y) override;
 
 private:
+  // The common start of an insert or a drawing press; false when nothing starts.
+  bool PrepareInsertPress(int x, int y, TLinkStart& start);
   void PressToInsert(int x, int y);
   void PressToDraw(int x, int y);
   // The template was placed (completed) or is to be discarded; restart: keep-inserting may

@@ -163,6 +163,23 @@ void CompleteInsert(TvxDiagram& diagram, TDiagramControl& control, TCursor saved
 
 }  // namespace InsertRules
 
+namespace {
+
+// A completed insert or drawing: the template joins the diagram, then the interaction hears
+// of it (keep-inserting may start the next one).
+void Placed(TvxDiagram& diagram, TDiagramControl& placed, TCursor savedCursor, const TInsertEnded& ended) {
+  InsertRules::CompleteInsert(diagram, placed, savedCursor);
+  if (ended) ended(true);
+}
+
+void NotPlaced(TvxDiagram& diagram, TCursor savedCursor, const TInsertEnded& ended) {
+  if (ended) ended(false);
+  diagram.RecalcExtent();
+  AbandonDrag(diagram, savedCursor);
+}
+
+}  // namespace
+
 // --- Inserting -----------------------------------------------------------------------------------------
 
 TInsertGesture::TInsertGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start,
@@ -237,9 +254,7 @@ void TInsertGesture::Finish(TShiftState, int x, int y) {
     if (complete) {
       FTemplate->ControlInserting(info);
       FDone = true;
-      TDiagramControl* placed = FTemplate;
-      if (FEnded) FEnded(true);
-      InsertRules::CompleteInsert(FDiagram, *placed, FOldCursor);
+      Placed(FDiagram, *FTemplate, FOldCursor, FEnded);
       return;
     }
   }
@@ -251,9 +266,7 @@ void TInsertGesture::End(bool, int, int) {
   FDone = true;
   if (FFeedback.StillShown(FDiagram)) DrawFeedback(iaEraseCursor);
   FFeedback.Hidden();
-  if (FEnded) FEnded(false);
-  FDiagram.RecalcExtent();
-  AbandonDrag(FDiagram, FOldCursor);
+  NotPlaced(FDiagram, FOldCursor, FEnded);
 }
 
 // --- Drawing -------------------------------------------------------------------------------------------
@@ -353,9 +366,7 @@ void TDrawGesture::Finish(TShiftState, int x, int y) {
   if (complete && FTemplate) {
     FTemplate->ControlDrawing(info);
     FDone = true;
-    TDiagramControl* placed = FTemplate;
-    if (FEnded) FEnded(true);
-    InsertRules::CompleteInsert(FDiagram, *placed, FOldCursor);
+    Placed(FDiagram, *FTemplate, FOldCursor, FEnded);
     return;
   }
   End(false, x, y);
@@ -365,7 +376,5 @@ void TDrawGesture::End(bool, int, int) {
   if (FDone) return;
   FDone = true;
   EraseFeedback();
-  if (FEnded) FEnded(false);
-  FDiagram.RecalcExtent();
-  AbandonDrag(FDiagram, FOldCursor);
+  NotPlaced(FDiagram, FOldCursor, FEnded);
 }
