@@ -163,35 +163,65 @@ void CompleteInsert(TvxDiagram& diagram, TDiagramControl& control, TCursor saved
 
 }  // namespace InsertRules
 
-namespace {
+// --- What inserting and drawing share ----------------------------------------------------------------
 
-// A completed insert or drawing: the template joins the diagram, then the interaction hears
-// of it (keep-inserting may start the next one).
-void Placed(TvxDiagram& diagram, TDiagramControl& placed, TCursor savedCursor, const TInsertEnded& ended) {
-  InsertRules::CompleteInsert(diagram, placed, savedCursor);
-  if (ended) ended(true);
-}
-
-void NotPlaced(TvxDiagram& diagram, TCursor savedCursor, const TInsertEnded& ended) {
-  if (ended) ended(false);
-  diagram.RecalcExtent();
-  AbandonDrag(diagram, savedCursor);
-}
-
-}  // namespace
-
-// --- Inserting -----------------------------------------------------------------------------------------
-
-TInsertGesture::TInsertGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start,
-                               const TDot& dragStart, TCursor oldCursor, bool linking, TInsertEnded ended)
+TPlacingGesture::TPlacingGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start,
+                                 const TDot& dragStart, TCursor oldCursor, TInsertEnded ended)
     : FDiagram(diagram),
       FTemplate(templ),
       FLine(qobject_cast<TCustomDiagramLine*>(templ)),
       FStart(start),
       FDragStart(dragStart),
       FOldCursor(oldCursor),
-      FLinking(linking),
-      FEnded(std::move(ended)) {
+      FEnded(std::move(ended)) {}
+
+TLinkPoint* TPlacingGesture::AcceptedTarget(const TDot& client, TLinkPoint* start) const {
+  TLinkPoint* target = FDiagram.LinkPointAtPos(client, nullptr, false, false, true);
+  if (!target || !FLine) return target;
+  if (target == FStart.Point.data() || !FDiagram.DoAcceptAnchor(FLine->TargetLinkPoint(), target) ||
+      !FDiagram.DoAcceptLink(FLine, start, target))
+    return nullptr;
+  return target;
+}
+
+TDiagramControl* TPlacingGesture::ElementAt(const TDot& client) const {
+  const bool implicitEnds = FLine && FLine->LinkPointStyle() == ptImplicit;
+  return FDiagram.DControlAtPos(client, implicitEnds ? csmIgnoreLines : csmAll, cfIgnoreGroups);
+}
+
+void TPlacingGesture::Conclude(bool complete, TDiagramControl* endBlock, const TDot& p1, TDot& p2, TLinkPoint*& a1,
+                               TLinkPoint*& a2, const std::function<void()>& place) {
+  if (FDone) return;
+  FDone = true;
+  EraseFeedback();
+  FFeedback.Hidden();
+  if (complete && FTemplate && FLine) {
+    complete = CreateAutoPoints(FDiagram, *FLine, FStart, endBlock, p1, p2, a1, a2);
+    if (complete && a2) p2 = a2->DiagramPoint();
+  }
+  if (complete && FTemplate) {
+    place();
+    InsertRules::CompleteInsert(FDiagram, *FTemplate, FOldCursor);
+    // Now the interaction hears of it: keep-inserting may start the next one.
+    if (FEnded) FEnded(true);
+    return;
+  }
+  if (FEnded) FEnded(false);
+  FDiagram.RecalcExtent();
+  AbandonDrag(FDiagram, FOldCursor);
+}
+
+void TPlacingGesture::Cancel() {
+  TDot p1, p2;
+  TLinkPoint *a1 = nullptr, *a2 = nullptr;
+  Conclude(false, nullptr, p1, p2, a1, a2, {});
+}
+
+// --- Inserting -----------------------------------------------------------------------------------------
+
+TInsertGesture::TInsertGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start,
+                               const TDot& dragStart, TCursor oldCursor, bool linking, TInsertEnded ended)
+    : TPlacingGesture(diagram, templ, start, dragStart, oldCursor, std::move(ended)), FLinking(linking) {
   FLastInfo = Info(iaEraseCursor, Round(dragStart.X), Round(dragStart.Y));
 }
 
@@ -202,16 +232,10 @@ TControlInsertInfo TInsertGesture::Info(TControlInsertAction action, int x, int 
   info.P1 = FDiagram.CanvasToClient(FDragStart);
   info.AnchorPoint1 = FStart.Point;
   const TDot client = FDiagram.CanvasToClient(TDot{double(x), double(y)});
-  TLinkPoint* target = FDiagram.LinkPointAtPos(client, nullptr, false, false, true);
-  const bool implicitEnds = FLine && FLine->LinkPointStyle() == ptImplicit;
-  info.DControl = FDiagram.DControlAtPos(client, implicitEnds ? csmIgnoreLines : csmAll, cfIgnoreGroups);
-  if (target == FStart.Point.data()) target = nullptr;
-  if (target && FLine &&
-      (!FDiagram.DoAcceptAnchor(FLine->TargetLinkPoint(), target) ||
-       !FDiagram.DoAcceptLink(FLine, info.AnchorPoint1, target)))
-    target = nullptr;
-  info.AnchorPoint2 = target;
-  info.P2 = target ? target->DiagramPoint() : FDiagram.CanvasToClient(SnapCanvasPoint(FDiagram, {double(x), double(y)}));
+  info.DControl = ElementAt(client);
+  info.AnchorPoint2 = AcceptedTarget(client, info.AnchorPoint1);
+  info.P2 = info.AnchorPoint2 ? info.AnchorPoint2->DiagramPoint()
+                              : FDiagram.CanvasToClient(SnapCanvasPoint(FDiagram, {double(x), double(y)}));
   info.Clicked = Within(info.P1, info.P2, 10);
   if (info.P2.X == info.P1.X) info.P2.X = info.P1.X + 1;
   if (info.P2.Y == info.P1.Y) info.P2.Y = info.P1.Y + 1;
@@ -228,8 +252,12 @@ void TInsertGesture::DrawFeedback(TControlInsertAction action) {
   FLastInfo.Canvas = nullptr;
 }
 
-TCursor TInsertGesture::Step(TShiftState, int x, int y, TCursor cursor) {
+void TInsertGesture::EraseFeedback() {
   if (FFeedback.StillShown(FDiagram)) DrawFeedback(iaEraseCursor);
+}
+
+TCursor TInsertGesture::Step(TShiftState, int x, int y, TCursor cursor) {
+  EraseFeedback();
   FLastInfo = Info(iaDrawCursor, x, y);
   DrawFeedback(iaDrawCursor);
   FFeedback.Shown(FDiagram);
@@ -243,43 +271,15 @@ void TInsertGesture::Finish(TShiftState, int x, int y) {
   bool complete = !(NeedsConnections(FLine) && !info.AnchorPoint2 && !endBlock);
   // A plain click on a link point selects nothing new and draws no line.
   if (FLinking && info.Clicked && !info.AnchorPoint2) complete = false;
-  if (FFeedback.StillShown(FDiagram)) DrawFeedback(iaEraseCursor);
-  FFeedback.Hidden();
-  if (complete && FTemplate) {
-    if (FLine) {
-      complete = CreateAutoPoints(FDiagram, *FLine, FStart, endBlock, info.P1, info.P2, info.AnchorPoint1,
-                                  info.AnchorPoint2);
-      if (complete && info.AnchorPoint2) info.P2 = info.AnchorPoint2->DiagramPoint();
-    }
-    if (complete) {
-      FTemplate->ControlInserting(info);
-      FDone = true;
-      Placed(FDiagram, *FTemplate, FOldCursor, FEnded);
-      return;
-    }
-  }
-  End(false, x, y);
-}
-
-void TInsertGesture::End(bool, int, int) {
-  if (FDone) return;
-  FDone = true;
-  if (FFeedback.StillShown(FDiagram)) DrawFeedback(iaEraseCursor);
-  FFeedback.Hidden();
-  NotPlaced(FDiagram, FOldCursor, FEnded);
+  Conclude(complete, endBlock, info.P1, info.P2, info.AnchorPoint1, info.AnchorPoint2,
+           [&] { FTemplate->ControlInserting(info); });
 }
 
 // --- Drawing -------------------------------------------------------------------------------------------
 
 TDrawGesture::TDrawGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start,
                            const TDot& dragStart, TCursor oldCursor, TInsertEnded ended)
-    : FDiagram(diagram),
-      FTemplate(templ),
-      FLine(qobject_cast<TCustomDiagramLine*>(templ)),
-      FStart(start),
-      FDragStart(dragStart),
-      FOldCursor(oldCursor),
-      FEnded(std::move(ended)) {}
+    : TPlacingGesture(diagram, templ, start, dragStart, oldCursor, std::move(ended)) {}
 
 void TDrawGesture::Start() { Pass(daStart, Round(FDragStart.X), Round(FDragStart.Y)); }
 
@@ -290,15 +290,9 @@ TControlDrawInfo TDrawGesture::Info(TControlDrawAction action, int x, int y) con
   info.AnchorPoint1 = FStart.Point;
   info.P1 = FDiagram.CanvasToClient(FDragStart);
   const TDot client = FDiagram.CanvasToClient(TDot{double(x), double(y)});
-  TLinkPoint* target = FDiagram.LinkPointAtPos(client, nullptr, false, false, true);
   // The drawn end passes the same rules as an inserted one.
-  if (target && FLine &&
-      (target == FStart.Point.data() || !FDiagram.DoAcceptAnchor(FLine->TargetLinkPoint(), target) ||
-       !FDiagram.DoAcceptLink(FLine, info.AnchorPoint1, target)))
-    target = nullptr;
-  info.AnchorPoint2 = target;
-  const bool implicitEnds = FLine && FLine->LinkPointStyle() == ptImplicit;
-  info.DControl = FDiagram.DControlAtPos(client, implicitEnds ? csmIgnoreLines : csmAll, cfIgnoreGroups);
+  info.AnchorPoint2 = AcceptedTarget(client, info.AnchorPoint1);
+  info.DControl = ElementAt(client);
   info.P2 = FDiagram.CanvasToClient(SnapCanvasPoint(FDiagram, {double(x), double(y)}));
   return info;
 }
@@ -319,16 +313,18 @@ void TDrawGesture::EraseFeedback() {
   FFeedback.Hidden();
 }
 
+bool TDrawGesture::ReachesLinkPoint(int x, int y) const {
+  if (!FLine) return false;
+  const TDot client = FDiagram.CanvasToClient(TDot{double(x), double(y)});
+  return InsertRules::AcceptedStartPoint(FDiagram, *FLine, client) || InsertRules::AutoPointFor(FDiagram, FLine, client);
+}
+
 TCursor TDrawGesture::Step(TShiftState, int x, int y, TCursor cursor) {
   EraseFeedback();
   Pass(daDrawCursor, x, y);
   FFeedback.Shown(FDiagram);
   FOldDragPos = {double(x), double(y)};
-  if (!FLine) return cursor;
-  const TDot client = FDiagram.CanvasToClient(TDot{double(x), double(y)});
-  const bool linking = InsertRules::AcceptedStartPoint(FDiagram, *FLine, client) ||
-                       InsertRules::AutoPointFor(FDiagram, FLine, client);
-  return linking ? FDiagram.LinkCursor() : cursor;
+  return ReachesLinkPoint(x, y) ? FDiagram.LinkCursor() : cursor;
 }
 
 bool TDrawGesture::ReleaseContinues(TMouseButton button, TShiftState, int x, int y) {
@@ -340,11 +336,7 @@ bool TDrawGesture::ReleaseContinues(TMouseButton button, TShiftState, int x, int
   ++FPoints;
   FOldDragPos = NullDot;
   FDragStart = SnapCanvasPoint(FDiagram, {double(x), double(y)});
-  if (!FLine) return true;
-  const TDot client = FDiagram.CanvasToClient(TDot{double(x), double(y)});
-  const bool reached = InsertRules::AcceptedStartPoint(FDiagram, *FLine, client) ||
-                       InsertRules::AutoPointFor(FDiagram, FLine, client);
-  return !reached;
+  return !ReachesLinkPoint(x, y);
 }
 
 bool TDrawGesture::PressEnds(TMouseButton button, TShiftState shift, int, int) {
@@ -353,28 +345,11 @@ bool TDrawGesture::PressEnds(TMouseButton button, TShiftState shift, int, int) {
 
 void TDrawGesture::Finish(TShiftState, int x, int y) {
   TControlDrawInfo info = Info(daInserted, x, y);
-  bool complete = !(NeedsConnections(FLine) && !info.AnchorPoint2 && !InsertRules::AutoPointFor(FDiagram, FLine, info.P2));
+  TDiagramControl* endBlock =
+      info.AnchorPoint2 ? nullptr : EndBlock(FLine, FDiagram.DControlAtPos(info.P2, csmIgnoreLines, cfIgnoreGroups));
+  bool complete = !(NeedsConnections(FLine) && !info.AnchorPoint2 && !endBlock);
   // Fewer distinct points than the shape needs make no element.
   if (FPoints < (FLine ? 2 : 3)) complete = false;
-  EraseFeedback();
-  if (complete && FTemplate && FLine) {
-    TDiagramControl* endBlock =
-        info.AnchorPoint2 ? nullptr : EndBlock(FLine, FDiagram.DControlAtPos(info.P2, csmIgnoreLines, cfIgnoreGroups));
-    complete = CreateAutoPoints(FDiagram, *FLine, FStart, endBlock, info.P1, info.P2, info.AnchorPoint1,
-                                info.AnchorPoint2);
-  }
-  if (complete && FTemplate) {
-    FTemplate->ControlDrawing(info);
-    FDone = true;
-    Placed(FDiagram, *FTemplate, FOldCursor, FEnded);
-    return;
-  }
-  End(false, x, y);
-}
-
-void TDrawGesture::End(bool, int, int) {
-  if (FDone) return;
-  FDone = true;
-  EraseFeedback();
-  NotPlaced(FDiagram, FOldCursor, FEnded);
+  Conclude(complete, endBlock, info.P1, info.P2, info.AnchorPoint1, info.AnchorPoint2,
+           [&] { FTemplate->ControlDrawing(info); });
 }

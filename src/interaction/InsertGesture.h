@@ -46,7 +46,40 @@ void DiscardTemplate(TDiagramControl* templ);
 void CompleteInsert(TvxDiagram& diagram, TDiagramControl& control, TCursor savedCursor);
 }  // namespace InsertRules
 
-class TInsertGesture : public IDragGesture {
+// What inserting and drawing share: the template, where its line starts, the rules for its
+// far end, and the end of the gesture.
+class TPlacingGesture : public IDragGesture {
+public:
+  void Cancel() override;
+
+protected:
+  TPlacingGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start, const TDot& dragStart,
+                  TCursor oldCursor, TInsertEnded ended);
+  // The link point near client the line's far end would attach to (every rule passed).
+  TLinkPoint* AcceptedTarget(const TDot& client, TLinkPoint* start) const;
+  // The element under the far end (lines with implicit ends never end on lines).
+  TDiagramControl* ElementAt(const TDot& client) const;
+  // Ends the gesture once: when complete, the automatic link points are made (they may
+  // still be refused), place gives the template its final geometry, and it joins the
+  // diagram; otherwise the interaction discards it.
+  void Conclude(bool complete, TDiagramControl* endBlock, const TDot& p1, TDot& p2, TLinkPoint*& a1, TLinkPoint*& a2,
+                const std::function<void()>& place);
+  virtual void EraseFeedback() = 0;
+
+  TvxDiagram& FDiagram;
+  QPointer<TDiagramControl> FTemplate;
+  TCustomDiagramLine* FLine;
+  TLinkStart FStart;
+  TDot FDragStart;
+  TFeedbackTracker FFeedback;
+
+private:
+  TCursor FOldCursor;
+  TInsertEnded FEnded;
+  bool FDone = false;
+};
+
+class TInsertGesture : public TPlacingGesture {
 public:
   // dragStart: canvas point where the element starts; linking: a line pulled out of a link
   // point, which a plain click does not insert.
@@ -56,27 +89,17 @@ public:
   TMouseState State() const override { return msInserting; }
   TCursor Step(TShiftState shift, int x, int y, TCursor cursor) override;
   void Finish(TShiftState shift, int x, int y) override;
-  void Cancel() override { End(false, 0, 0); }
 
 private:
   TControlInsertInfo Info(TControlInsertAction action, int x, int y) const;
   void DrawFeedback(TControlInsertAction action);
-  void End(bool complete, int x, int y);
+  void EraseFeedback() override;
 
-  TvxDiagram& FDiagram;
-  QPointer<TDiagramControl> FTemplate;
-  TCustomDiagramLine* FLine;
-  TLinkStart FStart;
-  TDot FDragStart;
-  TCursor FOldCursor;
   bool FLinking;
-  TInsertEnded FEnded;
   TControlInsertInfo FLastInfo;
-  TFeedbackTracker FFeedback;
-  bool FDone = false;
 };
 
-class TDrawGesture : public IDragGesture {
+class TDrawGesture : public TPlacingGesture {
 public:
   TDrawGesture(TvxDiagram& diagram, TDiagramControl* templ, const TLinkStart& start, const TDot& dragStart,
                TCursor oldCursor, TInsertEnded ended);
@@ -88,23 +111,14 @@ public:
   bool PressEnds(TMouseButton button, TShiftState shift, int x, int y) override;
   bool ReleaseContinues(TMouseButton button, TShiftState shift, int x, int y) override;
   void Finish(TShiftState shift, int x, int y) override;
-  void Cancel() override { End(false, 0, 0); }
 
 private:
   TControlDrawInfo Info(TControlDrawAction action, int x, int y) const;
   void Pass(TControlDrawAction action, int x, int y);
-  void EraseFeedback();
-  void End(bool complete, int x, int y);
+  void EraseFeedback() override;
+  // Whether the line's end at (x, y) reaches a point it attaches to (drawing then ends).
+  bool ReachesLinkPoint(int x, int y) const;
 
-  TvxDiagram& FDiagram;
-  QPointer<TDiagramControl> FTemplate;
-  TCustomDiagramLine* FLine;
-  TLinkStart FStart;
-  TDot FDragStart;
   TDot FOldDragPos = NullDot;
-  TCursor FOldCursor;
-  TInsertEnded FEnded;
-  TFeedbackTracker FFeedback;
   int FPoints = 1;
-  bool FDone = false;
 };
