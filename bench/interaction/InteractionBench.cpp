@@ -11,6 +11,7 @@
 //   acceptance, feedback erase and draw, the mark on the target).
 // - LinkHover: one mouse move in the browsing state over a link point (whether a line
 //   could start there, tested with the kept probe line).
+// Each size of diagram is generated once per run and shared by the benchmarks.
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
@@ -23,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -40,7 +43,7 @@ struct TFixture {
     TGenerateOptions options;
     options.Blocks = elements / 2;
     options.Lines = elements / 2;
-    GenerateDiagram(diagram, nullptr, options);
+    GenerateDiagram(diagram, &owner, options);
     diagram->ClearUndoStack();
     mouse = diagram->Interaction();
   }
@@ -70,8 +73,18 @@ struct TFixture {
   }
 };
 
+// Freed at the end of main, while the application and the class registry still exist.
+std::map<int, std::unique_ptr<TFixture>> gFixtures;
+
+TFixture& FixtureOf(int elements) {
+  std::unique_ptr<TFixture>& fixture = gFixtures[elements];
+  if (!fixture) fixture = std::make_unique<TFixture>(elements);
+  fixture->diagram->UnselectAll();
+  return *fixture;
+}
+
 void MouseMove(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(50);
   int x = 0;
   for (auto _ : state) {
@@ -82,7 +95,7 @@ void MouseMove(benchmark::State& state) {
 BENCHMARK(MouseMove)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void DragStep(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(1000);
   TDiagramControl* first = fixture.diagram->Selecteds(0);
   const TDot start = fixture.CentreOnCanvas(first);
@@ -97,7 +110,7 @@ void DragStep(benchmark::State& state) {
 BENCHMARK(DragStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void DragRelease(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(1000);
   int round = 0;
   for (auto _ : state) {
@@ -114,7 +127,7 @@ void DragRelease(benchmark::State& state) {
 BENCHMARK(DragRelease)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void RubberBand(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     fixture.mouse->MouseDown(mbLeft, TShiftState(ssLeft), 1, 1);
     fixture.mouse->MouseMove(TShiftState(ssLeft), 500, 300);
@@ -129,7 +142,7 @@ void RubberBand(benchmark::State& state) {
 BENCHMARK(RubberBand)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void LinkDragStep(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.diagram->SetConnectionLineId(QStringLiteral("TDiagramLine"));
   const TPoint source = fixture.AddLinkPoint(300, 500, 100);
   const TPoint target = fixture.AddLinkPoint(900, 500, 0);
@@ -146,7 +159,7 @@ void LinkDragStep(benchmark::State& state) {
 BENCHMARK(LinkDragStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void LinkHover(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.diagram->SetConnectionLineId(QStringLiteral("TDiagramLine"));
   const TPoint source = fixture.AddLinkPoint(300, 500, 100);
   int step = 0;
@@ -161,5 +174,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gFixtures.clear();
   return 0;
 }

@@ -319,6 +319,18 @@ TEST_F(SurfacePainting, EverythingTogetherInPaintOrder) {
   diagram->SnapGrid()->Pen()->SetColor(clYellow);
   diagram->TopRuler()->SetVisible(true);
   diagram->LeftRuler()->SetVisible(true);
+  // A small sheet, so page lines cross the view: 60 x 40 mm with 10 mm margins, a page of
+  // 40 x 20 mm (151 x 76 units at 300 dpi without a printer).
+  TDiagramPageSettings& page = *diagram->PageSettings();
+  page.SetPaperWidth(60);
+  page.SetPaperHeight(40);
+  for (auto setMargin : {&TDiagramPageSettings::SetLeftMargin, &TDiagramPageSettings::SetTopMargin,
+                         &TDiagramPageSettings::SetRightMargin, &TDiagramPageSettings::SetBottomMargin})
+    (page.*setMargin)(10);
+  diagram->PageLines()->SetVisible(true);
+  diagram->PageLines()->Pen()->SetColor(clFuchsia);
+  diagram->PageLines()->Pen()->SetStyle(psSolid);
+  const double pageHeight = 20 / 25.4 * 300 / (300.0 / 96);
   AddBlock({40, 40, 80, 80});
   for (int zoom : {50, 100, 200}) {
     for (int scroll : {0, 30}) {
@@ -340,6 +352,13 @@ TEST_F(SurfacePainting, EverythingTogetherInPaintOrder) {
         if (zoom >= 100) EXPECT_TRUE(IsColor(dotX + step / 2, dotY + step / 2, clBlue)) << "inside a tile";
         const TPoint middle = diagram->ClientToCanvas(TPoint{60, 61});
         EXPECT_TRUE(IsColor(middle.X, middle.Y, clLime)) << "the element over grid and background";
+        // The first page line across: between two grid dots over the background, under the
+        // left ruler.
+        const int lineY = Round(diagram->ClientToCanvas(TDot{0, pageHeight}).Y);
+        ASSERT_GT(lineY, h);
+        ASSERT_LT(lineY, 200);
+        EXPECT_TRUE(IsColor(dotX + step / 2, lineY, clFuchsia)) << "page line at " << lineY;
+        EXPECT_FALSE(IsColor(w / 2, lineY, clFuchsia)) << "the ruler over the page line";
       }
     }
   }
