@@ -95,7 +95,8 @@ void TDiagramMemo::Reposition() {
   int lines = std::max(1, document()->blockCount());
   const double h = QFontMetricsF(font()).lineSpacing() * lines;
   const double height = Round(h / zoom);
-  r.Left -= m;
+  // Right-aligned text keeps its right margin inside the cell.
+  r.Left += FCell->Alignment() == taRightJustify ? m : -m;
   r.Right = r.Left + width;
   switch (FCell->VertAlign()) {
     case vaTop: break;

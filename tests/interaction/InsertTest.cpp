@@ -459,4 +459,19 @@ TEST_F(Insert, APolylineEndsAtTheFirstAcceptedLinkPointItReaches) {
   EXPECT_EQ(diagram->MouseState(), msBrowsing);
 }
 
+TEST_F(Insert, ADrawnEndPassesTheSameRulesAsADroppedOne) {
+  TwoLinkableBlocks();
+  pb->SetLinkConstraint(lcNone);
+  diagram->StartInsertingControl(QStringLiteral("TDiagramPolyLine"), false);
+  Click(PointOf(pa));
+  Click(At({150, 150}));
+  Click(PointOf(pb));  // refused: the drawing goes on
+  EXPECT_EQ(diagram->MouseState(), msDrawing);
+  DoubleClick(PointOf(pb));
+  TCustomDiagramLine* line = OnlyLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->SourceLinkPoint()->AnchorLink(), pa);
+  EXPECT_EQ(line->TargetLinkPoint()->AnchorLink(), nullptr);
+}
+
 }  // namespace
