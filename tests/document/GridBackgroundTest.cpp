@@ -225,6 +225,41 @@ TEST_F(SurfacePainting, TiledBackgroundFollowsZoomAndScroll) {
   EXPECT_TRUE(IsColor(5, 5, clBlue));
 }
 
+// Copies a fraction of a pixel wide: along a row, a pixel is red where its centre falls in
+// the left half of a copy (halves split a 10-pixel tile), checked where the centre is clear
+// of the halves' edges.
+TEST_F(SurfacePainting, TilesOfFractionalSizeKeepTheirPlaceAcrossTheView) {
+  QImage halves(10, 10, QImage::Format_RGB32);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y) halves.setPixel(x, y, ColorToQColor(x < 5 ? clRed : clBlue).rgb());
+  TBitmap tile;
+  tile.SetImage(halves);
+  TDiagramBackground& background = *diagram->Background();
+  background.SetBitmap(&tile);
+  background.SetVisible(true);
+  for (int zoom : {37, 64, 125, 133}) {
+    for (int scroll : {0, 7, 100003}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " scroll " << scroll);
+      diagram->SetZoom(zoom);
+      ScrollTo(scroll, scroll);
+      Paint();
+      const double width = 10 * diagram->ZoomRatio();
+      const double start = diagram->ClientToCanvas(TDot{0, 0}).X;
+      int checked = 0, wrong = 0;
+      for (int x = 0; x < 300; ++x) {
+        double phase = std::fmod((x + 0.5 - start) / width, 1.0);
+        if (phase < 0) phase += 1;
+        const double fromEdge = std::min({phase, std::abs(phase - 0.5), 1 - phase}) * width;
+        if (fromEdge < 0.35) continue;
+        ++checked;
+        wrong += !IsColor(x, 100, phase < 0.5 ? clRed : clBlue);
+      }
+      EXPECT_GT(checked, 150);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST_F(SurfacePainting, FixedBackgroundPictureBeforeBitmapAndHidden) {
   TDiagramBackground& background = *diagram->Background();
   background.SetBitmap(MarkedTile().get());
