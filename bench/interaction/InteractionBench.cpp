@@ -6,10 +6,17 @@
 //   style: one step (erase and draw the outlines), and the release (move, re-route of
 //   attached lines, keeping in bounds, undo snapshot).
 // - RubberBand: a rubber band over the top left quarter of the view, press to release.
+// - LinkDragStep: one mouse move of a line pulled out of a link point, its end going back
+//   and forth between empty space and a link point that accepts it (link point search,
+//   acceptance, feedback erase and draw, the mark on the target).
+// - LinkHover: one mouse move in the browsing state over a link point (whether a line
+//   could start there, tested with the kept probe line).
 // Each size of diagram is generated once per run and shared by the benchmarks.
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
+#include "elements/Blocks.h"
+#include "elements/LinkPoints.h"
 #include "interaction/MouseInteraction.h"
 
 #include <QApplication>
@@ -50,6 +57,15 @@ struct TFixture {
       block->SetSelected(true);
       ++selected;
     }
+  }
+  // A block in front of everything with one link point at (orX, 50); answers its canvas point.
+  TPoint AddLinkPoint(double left, double top, double orX) {
+    auto* block = Create<TDiagramBlock>(&owner);
+    block->SetBoundsRect({left, top, left + 60, top + 40});
+    block->SetDiagram(diagram);
+    TLinkPoint* point = block->LinkPoints()->Add(orX, 50, aoNone);
+    const TDot at = diagram->ClientToCanvas(point->DiagramPoint());
+    return {Round(at.X), Round(at.Y)};
   }
   TDot CentreOnCanvas(TDiagramControl* control) const {
     const TSquare r = control->ControlRect();
@@ -124,6 +140,32 @@ void RubberBand(benchmark::State& state) {
   }
 }
 BENCHMARK(RubberBand)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void LinkDragStep(benchmark::State& state) {
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
+  fixture.diagram->SetConnectionLineId(QStringLiteral("TDiagramLine"));
+  const TPoint source = fixture.AddLinkPoint(300, 500, 100);
+  const TPoint target = fixture.AddLinkPoint(900, 500, 0);
+  fixture.mouse->MouseDown(mbLeft, TShiftState(ssLeft), source.X, source.Y);
+  if (fixture.diagram->MouseState() != msInserting) state.SkipWithError("no link drag started");
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    if (step % 2) fixture.mouse->MouseMove(TShiftState(ssLeft), target.X + step % 3, target.Y);
+    else fixture.mouse->MouseMove(TShiftState(ssLeft), 600 + step % 200, 800);
+  }
+  fixture.mouse->CancelDrag();
+}
+BENCHMARK(LinkDragStep)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void LinkHover(benchmark::State& state) {
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
+  fixture.diagram->SetConnectionLineId(QStringLiteral("TDiagramLine"));
+  const TPoint source = fixture.AddLinkPoint(300, 500, 100);
+  int step = 0;
+  for (auto _ : state) fixture.mouse->MouseMove({}, source.X + ++step % 3, source.Y);
+}
+BENCHMARK(LinkHover)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,6 +30,26 @@ public:
   virtual TMouseState MouseState() const = 0;
   // Canvas point where the current drag started.
   virtual TDot MovingStartPoint() const = 0;
+
+  // Inserting: takes the template (a new element in no diagram) and frees it when it is not
+  // placed. The template being placed, or nullptr.
+  virtual void StartInserting(TDiagramControl* control, bool keepInserting) = 0;
+  virtual void CancelInserting() = 0;
+  virtual TDiagramControl* InsertDControl() const = 0;
+
+  // The tools that turn the mouse into a hand (panning) or a magnifier (zooming).
+  virtual void StartPanning() = 0;
+  virtual void CancelPanning() = 0;
+  virtual void StartZooming(TZoomingState state) = 0;
+  virtual void CancelZooming() = 0;
+
+  // The in-place text editor.
+  virtual void EditTextCell(TTextCell* cell) = 0;
+  virtual void CloseEditor(bool update) = 0;
+  virtual TTextCell* EditingCell() const = 0;
+  enum class TEditorCommand { Copy, Cut, Paste };
+  // Runs a clipboard command on the open editor; false when no editor is open.
+  virtual bool EditorCommand(TEditorCommand command) = 0;
 };
 
 using TDiagramInteractionFactory = std::unique_ptr<IDiagramInteraction> (*)(TvxDiagram& diagram);

@@ -353,6 +353,8 @@ void TvxDiagram::ResetView() {
 
 void TvxDiagram::Clear() {
   CancelDrag();
+  CancelInsertingBlock();
+  CloseEditor(false);
   ClearDControls();
   ResetView();
 }

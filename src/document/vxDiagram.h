@@ -64,6 +64,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 Q_ENUM_NS(TAlign)
 enum TControlSearchMode { csmAll, csmIgnoreLines };
 Q_ENUM_NS(TControlSearchMode)
+enum TZoomingState { zsZoomIn, zsZoomOut };
+Q_ENUM_NS(TZoomingState)
 }  // namespace DiagramEnums
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DiagramEnums::TDiagramKeyActions)
@@ -78,6 +80,8 @@ using DiagramEnums::TDiagramKeyActions;
 using enum DiagramEnums::TDiagramKeyAction;
 using DiagramEnums::TDiagramDragStyle;
 using enum DiagramEnums::TDiagramDragStyle;
+using DiagramEnums::TZoomingState;
+using enum DiagramEnums::TZoomingState;
 using DiagramEnums::TMouseState;
 using enum DiagramEnums::TMouseState;
 using DiagramEnums::TDiagramEventType;
@@ -390,6 +394,28 @@ public:
   void CancelDrag();
   TMouseState MouseState() const;
   TDot MovingStartPoint() const;
+
+  // --- Inserting, text editing and the tools (carried out by the installed interaction) --
+  // The kind registered as controlId (a library item's element, the registered class, or a
+  // TDiagramBlock for unknown IDs) becomes the template the next press places.
+  void StartInsertingControl(const QString& controlId, bool keepInserting);
+  void StartInsertingControl(const QMetaObject* controlClass, bool keepInserting);
+  // Takes control (a new element in no diagram); nullptr or the present template change nothing.
+  void StartInsertingControl(TDiagramControl* control, bool keepInserting);
+  void CancelInsertingBlock();
+  // The template being placed, or nullptr.
+  TDiagramControl* InsertDControl() const;
+  void StartPanning();
+  void CancelPanning();
+  void StartZooming(TZoomingState state);
+  void CancelZooming();
+  void EditBlockText(TDiagramControl* block) { EditControlText(block); }
+  void EditTextCell(TTextCell* cell);
+  bool EditingText() const { return EditingCell() != nullptr; }
+  // Copy, cut and paste while the in-place editor is open act on its text: true when it took them.
+  bool EditorCopy();
+  bool EditorCut();
+  bool EditorPaste();
   // Copies another diagram's published settings through a binary stream (elements are
   // not copied at run time). Anything else raises EConvertError. Both names survive.
   void Assign(const QObject* source);
@@ -442,9 +468,9 @@ public:
   void RefreshSelectionBlockAngle() override;
   void NotifyLinkAdded(TDiagramControl* control, TDiagramControl* line, TLinkPoint* linkPoint) override;
   void NotifyLinkRemoved(TDiagramControl* control, TDiagramControl* line, TLinkPoint* linkPoint) override;
-  TTextCell* EditingCell() const override { return nullptr; }
-  void CloseEditor(bool update) override {}
-  void EditControlText(TDiagramControl* control) override {}
+  TTextCell* EditingCell() const override;
+  void CloseEditor(bool update) override;
+  void EditControlText(TDiagramControl* control) override;
   void BringToFront(TDiagramControl* control) override;
   void SendToBack(TDiagramControl* control) override;
   void MakeControlVisible(TDiagramControl* control) override;

@@ -197,6 +197,7 @@ QString TvxDiagram::GetControlAsText(TDiagramControl* control) {
 }
 
 void TvxDiagram::CopyToClipboard() {
+  if (EditorCopy()) return;
   const std::vector<TDiagramControl*> selected = FSelecteds;
   try {
     // Names that already carry the prefix would be copied unselected; they lose it first.
@@ -215,6 +216,7 @@ void TvxDiagram::CopyToClipboard() {
 }
 
 void TvxDiagram::CutToClipboard() {
+  if (EditorCut()) return;
   CopyToClipboard();
   if (FDesignMode == ddmNonEditable) return;
   DeleteControls(TControlRestrictions(crNoDelete) | crNoClipboard);
@@ -263,6 +265,7 @@ void TvxDiagram::PlacePastedElements(const std::vector<TDiagramControl*>& pasted
 }
 
 void TvxDiagram::PasteFromClipboard() {
+  if (EditorPaste()) return;
   if (FDesignMode == ddmNonEditable) return;
   if (ClipboardHasPrivateFormat()) {
     const QString text = Clipboard()->text();

@@ -3,7 +3,10 @@
 // elements or toggle nodes without a drag.
 
 #include "document/DiagramInteraction.h"
+#include "document/ControlRegistry.h"
 #include "document/SelectionBlock.h"
+#include "elements/GroupBlocks.h"
+#include "elements/TextCells.h"
 #include "elements/HandlesAppearance.h"
 #include "elements/Lines.h"
 #include "elements/LinkPoints.h"
@@ -31,6 +34,27 @@ bool GripShown(TDiagramControl& control, TStretchHandle& handle, TDiagramHandles
     case hsSize: break;
   }
   return looks.Size()->Visible();
+}
+
+// The element whose text a double press edits: the element itself, or for a group its first
+// editable member with a text cell, depth first in member order.
+TDiagramControl* TextEditTarget(TDiagramControl* control) {
+  if (auto* group = dynamic_cast<TBaseGroupBlock*>(control)) {
+    for (TDiagramControl* member : group->Members()->Controls()) {
+      if (member == control || !member->CanEdit()) continue;
+      if (TDiagramControl* target = TextEditTarget(member)) return target;
+    }
+    return nullptr;
+  }
+  return control->HasDefaultTextCell() ? control : nullptr;
+}
+
+// The default cell, or the first visible one after it when it is hidden.
+TTextCell* FirstVisibleCell(TDiagramControl& control) {
+  TTextCells& cells = *control.TextCells();
+  for (int i = 0; i < cells.Count(); ++i)
+    if (cells.Cell(i)->Visible()) return cells.Cell(i);
+  return nullptr;
 }
 
 bool Near(const TDot& a, const TDot& b, double tolerance) {
@@ -211,4 +235,75 @@ void TvxDiagram::ToggleNode(TLinkPoint* node) {
   UnselectInvisible();
   Modified();
   PushUndoStack(before ? QStringLiteral("expand") : QStringLiteral("collapse"));
+}
+
+// --- Inserting, text editing and tools --------------------------------------------------------------
+
+void TvxDiagram::StartInsertingControl(const QString& controlId, bool keepInserting) {
+  StartInsertingControl(CreateDControlByID(this, controlId), keepInserting);
+}
+
+void TvxDiagram::StartInsertingControl(const QMetaObject* controlClass, bool keepInserting) {
+  StartInsertingControl(CreateControl(controlClass, QString()), keepInserting);
+}
+
+void TvxDiagram::StartInsertingControl(TDiagramControl* control, bool keepInserting) {
+  if (IDiagramInteraction* interaction = Interaction()) {
+    interaction->StartInserting(control, keepInserting);
+    return;
+  }
+  // Nothing could ever place it.
+  if (control) Free(control);
+}
+
+void TvxDiagram::CancelInsertingBlock() {
+  if (FInteraction) FInteraction->CancelInserting();
+}
+
+TDiagramControl* TvxDiagram::InsertDControl() const { return FInteraction ? FInteraction->InsertDControl() : nullptr; }
+
+void TvxDiagram::StartPanning() {
+  if (IDiagramInteraction* interaction = Interaction()) interaction->StartPanning();
+}
+
+void TvxDiagram::CancelPanning() {
+  if (FInteraction) FInteraction->CancelPanning();
+}
+
+void TvxDiagram::StartZooming(TZoomingState state) {
+  if (IDiagramInteraction* interaction = Interaction()) interaction->StartZooming(state);
+}
+
+void TvxDiagram::CancelZooming() {
+  if (FInteraction) FInteraction->CancelZooming();
+}
+
+void TvxDiagram::EditControlText(TDiagramControl* control) {
+  if (!control || !control->CanEdit()) return;
+  TDiagramControl* target = TextEditTarget(control);
+  if (!target) return;
+  if (TTextCell* cell = FirstVisibleCell(*target)) EditTextCell(cell);
+}
+
+void TvxDiagram::EditTextCell(TTextCell* cell) {
+  if (IsDestroying()) return;
+  if (IDiagramInteraction* interaction = Interaction()) interaction->EditTextCell(cell);
+}
+
+TTextCell* TvxDiagram::EditingCell() const { return FInteraction ? FInteraction->EditingCell() : nullptr; }
+
+void TvxDiagram::CloseEditor(bool update) {
+  if (FInteraction) FInteraction->CloseEditor(update);
+}
+
+bool TvxDiagram::EditorCopy() {
+  return FInteraction && FInteraction->EditorCommand(IDiagramInteraction::TEditorCommand::Copy);
+}
+
+bool TvxDiagram::EditorCut() {
+  return FInteraction && FInteraction->EditorCommand(IDiagramInteraction::TEditorCommand::Cut);
+}
+
+bool TvxDiagram::EditorPaste() {
+  return FInteraction && FInteraction->EditorCommand(IDiagramInteraction::TEditorCommand::Paste);
 }

@@ -14,6 +14,10 @@ public:
   // A mouse move to canvas point (x, y); cursor is the candidate of the element under the
   // mouse, the answer is the cursor to show.
   virtual TCursor Step(TShiftState shift, int x, int y, TCursor cursor) = 0;
+  // A press while the gesture runs: true when it ends the gesture (Finish follows).
+  virtual bool PressEnds(TMouseButton button, TShiftState shift, int x, int y) { return false; }
+  // A release: true when the gesture goes on (a step of a drawing), false to finish it.
+  virtual bool ReleaseContinues(TMouseButton button, TShiftState shift, int x, int y) { return false; }
   virtual void Finish(TShiftState shift, int x, int y) = 0;
   virtual void Cancel() = 0;
 };

@@ -82,7 +82,12 @@ void TMouseInteraction::MouseDown(TMouseButton button, TShiftState shift, int x,
   FOldScreenCursor = FDiagram.ControlCursor();
   if (FDiagram.OnRuler(TDot{double(x), double(y)})) return;
   const TDot pos = FDiagram.CanvasToClient(TDot{double(x), double(y)});
-  if (FGesture) return;  // a second button during a drag changes nothing
+  if (FGesture) {
+    // A second button during a drag changes nothing, unless the gesture takes presses.
+    bool handleDrag = false;
+    if (FGesture->PressEnds(button, shift, x, y)) FinishGesture(shift, x, y, handleDrag);
+    return;
+  }
   if (FState == msBrowsing) BrowsingPress(button, shift, x, y, pos);
   else PressInOtherState(button, shift, x, y);
 }
@@ -94,6 +99,7 @@ TDiagramControl* TMouseInteraction::PressedElement(const TDot& pos) const {
 }
 
 void TMouseInteraction::BrowsingPress(TMouseButton button, TShiftState shift, int x, int y, const TDot& pos) {
+  if (button == mbMiddle && MiddlePress(x, y)) return;
   TDiagramControl* control = PressedElement(pos);
   TStretchHandle* handle = FDiagram.HandleAtPos(pos, true);
   TLinkPoint* node = FDiagram.LinkNodeAtPos(pos);
@@ -197,6 +203,7 @@ TCursor TMouseInteraction::TrackElementUnderMouse(TShiftState shift, int x, int 
 }
 
 TCursor TMouseInteraction::BrowsingCursor(const TDot& pos, TCursor cursor) {
+  if (CanStartLink(pos)) cursor = FDiagram.LinkCursor();
   TStretchHandle* handle = FDiagram.HandleAtPos(pos, true);
   if (handle && handle->DControl() && handle->IsMovable()) return handle->Cursor();
   return cursor;
@@ -207,6 +214,7 @@ void TMouseInteraction::MouseMove(TShiftState shift, int x, int y) {
   TCursor cursor = TrackElementUnderMouse(shift, x, y, pos);
   if (FGesture) cursor = FGesture->Step(shift, x, y, cursor);
   else if (FState == msBrowsing) cursor = BrowsingCursor(pos, cursor);
+  else cursor = CursorInOtherState(pos, cursor);
   if (FDiagram.ControlCursor() != cursor) FDiagram.SetControlCursor(cursor);
 }
 
@@ -224,12 +232,11 @@ void TMouseInteraction::ClickAndMouseUp(const TControlRef& control, TMouseButton
 void TMouseInteraction::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   const TDot pos = FDiagram.CanvasToClient(TDot{double(x), double(y)});
   TControlRef released;
-  if (FGesture) {
-    std::unique_ptr<IDragGesture> gesture = std::move(FGesture);
-    auto* handleDrag = dynamic_cast<THandleGesture*>(gesture.get());
-    if (handleDrag) released = handleDrag->Element();
-    FState = msBrowsing;
-    gesture->Finish(shift, x, y);
+  if (FGesture && FGesture->ReleaseContinues(button, shift, x, y)) {
+    released = FDiagram.DControlAtPos(pos, csmAll, cfIgnoreGroups);
+  } else if (FGesture) {
+    bool handleDrag = false;
+    released = FinishGesture(shift, x, y, handleDrag);
     if (!handleDrag) released = FDiagram.DControlAtPos(pos, csmAll, cfIgnoreGroups);
   } else if (FState == msBrowsing) {
     released = FDiagram.DControlAtPos(pos, csmAll, cfIgnoreGroups);
@@ -238,6 +245,16 @@ void TMouseInteraction::MouseUp(TMouseButton button, TShiftState shift, int x, i
   }
   ClickAndMouseUp(released, button, shift, x, y);
   FDControlClicked = nullptr;
+}
+
+TControlRef TMouseInteraction::FinishGesture(TShiftState shift, int x, int y, bool& handleDrag) {
+  std::unique_ptr<IDragGesture> gesture = std::move(FGesture);
+  auto* handleGesture = dynamic_cast<THandleGesture*>(gesture.get());
+  handleDrag = handleGesture != nullptr;
+  const TControlRef dragged = handleGesture ? handleGesture->Element() : nullptr;
+  FState = msBrowsing;
+  gesture->Finish(shift, x, y);
+  return dragged;
 }
 
 // --- Keys --------------------------------------------------------------------------------------------
@@ -285,11 +302,3 @@ bool TMouseInteraction::KeyboardMove(int key, TShiftState shift) {
   FDiagram.PushUndoStack(QStringLiteral("move"));
   return true;
 }
-
-// --- Installation ------------------------------------------------------------------------------------
-
-std::unique_ptr<IDiagramInteraction> CreateMouseInteraction(TvxDiagram& diagram) {
-  return std::make_unique<TMouseInteraction>(diagram);
-}
-
-void InstallMouseInteraction() { InstallDiagramInteraction(&CreateMouseInteraction); }

@@ -48,6 +48,13 @@ protected:
   virtual void PressInOtherState(TMouseButton button, TShiftState shift, int x, int y) {}
   // A key while no gesture runs; set key to 0 when handled.
   virtual void BrowsingKeyDown(int& key, TShiftState shift);
+  // A middle press in the browsing state: true when a gesture (panning) took over.
+  virtual bool MiddlePress(int x, int y) { return false; }
+  // Whether a left press at pos (client) would pull a connection line out of a link point.
+  virtual bool CanStartLink(const TDot& pos) { return false; }
+  // The cursor of a mouse move in a state other than browsing while no gesture runs.
+  virtual TCursor CursorInOtherState(const TDot& pos, TCursor cursor) { return cursor; }
+  TCursor OldScreenCursor() const { return FOldScreenCursor; }
 
 private:
   void BrowsingPress(TMouseButton button, TShiftState shift, int x, int y, const TDot& pos);
@@ -61,6 +68,8 @@ private:
   // Fires enter, move and leave for the element under the mouse; answers its cursor.
   TCursor TrackElementUnderMouse(TShiftState shift, int x, int y, const TDot& pos);
   TCursor BrowsingCursor(const TDot& pos, TCursor cursor);
+  // Ends the running gesture by its Finish; answers the element of a handle drag.
+  TControlRef FinishGesture(TShiftState shift, int x, int y, bool& handleDrag);
   void ClickAndMouseUp(const TControlRef& control, TMouseButton button, TShiftState shift, int x, int y);
   // Moves the selection by a key (Ctrl+arrows): one undo step.
   bool KeyboardMove(int key, TShiftState shift);

@@ -7,16 +7,16 @@
 
 namespace {
 
-TRect Spanned(const TDot& a, int x, int y) {
-  const int ax = Round(a.X), ay = Round(a.Y);
-  return {std::min(ax, x), std::min(ay, y), std::max(ax, x), std::max(ay, y)};
-}
-
 bool IsEmpty(const TRect& r) { return r == TRect{}; }
 
 }  // namespace
 
-void TRubberBandGesture::Draw(TCanvas& canvas) const {
+TRect TInvertedRect::Spanned(int x, int y) const {
+  const int ax = Round(FStart.X), ay = Round(FStart.Y);
+  return {std::min(ax, x), std::min(ay, y), std::max(ax, x), std::max(ay, y)};
+}
+
+void TInvertedRect::Draw(TCanvas& canvas) const {
   TPenBrushSaver saver(canvas);
   canvas.Brush()->SetStyle(bsClear);
   canvas.Pen()->SetStyle(psDot);
@@ -25,7 +25,7 @@ void TRubberBandGesture::Draw(TCanvas& canvas) const {
   canvas.Rectangle(FCurRect);
 }
 
-void TRubberBandGesture::Update(int x, int y, bool show) {
+void TInvertedRect::Update(int x, int y, bool show) {
   const bool erase = !IsEmpty(FCurRect) && FFeedback.StillShown(FDiagram);
   if (!erase && !show) {
     if (!IsEmpty(FCurRect)) FDiagram.Repaint();
@@ -38,19 +38,19 @@ void TRubberBandGesture::Update(int x, int y, bool show) {
   FCurRect = {};
   FFeedback.Hidden();
   if (!show) return;
-  FCurRect = Spanned(FDragStart, x, y);
+  FCurRect = Spanned(x, y);
   Draw(*feedback.Canvas());
   FFeedback.Shown(FDiagram);
 }
 
 TCursor TRubberBandGesture::Step(TShiftState, int x, int y, TCursor cursor) {
-  Update(x, y, true);
+  FRect.Update(x, y, true);
   return cursor;
 }
 
 void TRubberBandGesture::Finish(TShiftState, int x, int y) {
-  Update(x, y, false);
-  const TRect r = Spanned(FDragStart, x, y);
+  FRect.Update(x, y, false);
+  const TRect r = FRect.Spanned(x, y);
   const TSquare canvasRect{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)};
   SelectByRect(FDiagram, FDiagram.CanvasToClient(canvasRect));
 }
