@@ -384,7 +384,9 @@ TEST_F(SurfacePainting, EverythingTogetherInPaintOrder) {
         const int dotX = Round(origin.X + std::floor((270 - origin.X) / step) * step);
         const int dotY = Round(origin.Y + std::floor((170 - origin.Y) / step) * step);
         EXPECT_TRUE(IsColor(dotX, dotY, clYellow)) << dotX << "," << dotY;
-        if (zoom >= 100) EXPECT_TRUE(IsColor(dotX + step / 2, dotY + step / 2, clBlue)) << "inside a tile";
+        if (zoom >= 100) {
+          EXPECT_TRUE(IsColor(dotX + step / 2, dotY + step / 2, clBlue)) << "inside a tile";
+        }
         const TPoint middle = diagram->ClientToCanvas(TPoint{60, 61});
         EXPECT_TRUE(IsColor(middle.X, middle.Y, clLime)) << "the element over grid and background";
         // The first page line across: between two grid dots over the background, under the
