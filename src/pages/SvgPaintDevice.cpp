@@ -96,13 +96,13 @@ void AppendTransformValue(QByteArray& out, const QTransform& t) {
   out.append(')');
 }
 
+// Lines and cubic Beziers; a figure that ends where it started is closed with Z (a line
+// back to the start becomes the Z itself), so outlines join there as Qt joins them.
 void AppendPathData(QByteArray& out, const QPainterPath& path) {
   const int count = path.elementCount();
   int figureStart = 0;
-  const auto closeFigure = [&](int figureEnd) {
-    if (figureEnd - figureStart > 1 && QPointF(path.elementAt(figureEnd - 1)) == QPointF(path.elementAt(figureStart)))
-      out.append('Z');
-  };
+  const auto endsFigure = [&](int i) { return i + 1 >= count || path.elementAt(i + 1).type == QPainterPath::MoveToElement; };
+  const auto atFigureStart = [&](int i) { return i - figureStart > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(figureStart)); };
   const auto point = [&](const QPainterPath::Element& e) {
     AppendNumber(out, e.x);
     out.append(' ');
@@ -112,12 +112,15 @@ void AppendPathData(QByteArray& out, const QPainterPath& path) {
     const QPainterPath::Element& e = path.elementAt(i);
     switch (e.type) {
       case QPainterPath::MoveToElement:
-        closeFigure(i);
         figureStart = i;
         out.append('M');
         point(e);
         break;
       case QPainterPath::LineToElement:
+        if (endsFigure(i) && atFigureStart(i)) {
+          out.append('Z');
+          break;
+        }
         out.append('L');
         point(e);
         break;
@@ -130,11 +133,11 @@ void AppendPathData(QByteArray& out, const QPainterPath& path) {
         out.append(' ');
         point(path.elementAt(i + 2));
         i += 2;
+        if (endsFigure(i) && atFigureStart(i)) out.append('Z');
         break;
       case QPainterPath::CurveToDataElement: break;
     }
   }
-  closeFigure(count);
 }
 
 QByteArray PngBase64(const QImage& image) {
@@ -172,6 +175,15 @@ const char* SpreadMethod(QGradient::Spread spread) {
 }
 
 bool Invisible(const QColor& color) { return color.alpha() == 0; }
+
+// Small images (hatch tiles are made anew for every brush) are told apart by their pixels,
+// larger ones by Qt's cache key.
+QByteArray ContentKey(const QImage& image) {
+  QByteArray key = QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + ' ' +
+                   QByteArray::number(static_cast<int>(image.format())) + ' ';
+  if (image.sizeInBytes() > 16384) return key + 'k' + QByteArray::number(image.cacheKey());
+  return key + QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+}
 
 }  // namespace
 
@@ -348,11 +360,13 @@ public:
 private:
   void WriteHeader() {
     FOut.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg");
+    // The size in CSS pixels (1/96 inch): at 96 dpi the view box maps 1:1 onto a reader's
+    // pixels, so patterns and images are not resampled (millimetres never come out exact).
     FOut.append(" width=\"");
-    AppendNumber(FOut, FWidth * 25.4 / FDpi);
-    FOut.append("mm\" height=\"");
-    AppendNumber(FOut, FHeight * 25.4 / FDpi);
-    FOut.append("mm\" viewBox=\"0 0 ");
+    AppendNumber(FOut, FWidth * 96.0 / FDpi);
+    FOut.append("\" height=\"");
+    AppendNumber(FOut, FHeight * 96.0 / FDpi);
+    FOut.append("\" viewBox=\"0 0 ");
     AppendInt(FOut, FWidth);
     FOut.append(' ');
     AppendInt(FOut, FHeight);
@@ -557,12 +571,12 @@ private:
   QByteArray PatternDefinition(const QBrush& brush) {
     const bool texture = brush.style() == Qt::TexturePattern;
     QImage tile;
-    qint64 tileKey = 0;
+    QByteArray tileKey;
     if (texture) {
       tile = brush.textureImage();
-      tileKey = tile.cacheKey();
+      tileKey = ContentKey(tile);
     } else {
-      tileKey = -((static_cast<qint64>(brush.style()) << 32) | brush.color().rgba());
+      tileKey = "s" + QByteArray::number(static_cast<int>(brush.style())) + ' ' + QByteArray::number(brush.color().rgba());
     }
     TTile& data = FTiles[tileKey];
     if (data.Png.isEmpty()) {
@@ -580,7 +594,7 @@ private:
     const bool deviceSpace = !texture && !painter()->testRenderHint(QPainter::NonCosmeticBrushPatterns);
     const QByteArray transform = BrushTransformValue(brush, deviceSpace);
     if (!transform.isEmpty()) AppendAttribute(body, "patternTransform", transform.constData());
-    body.append("><image width=\"").append(data.Width).append("\" height=\"").append(data.Height);
+    body.append("><image image-rendering=\"optimizeSpeed\" width=\"").append(data.Width).append("\" height=\"").append(data.Height);
     body.append("\" xlink:href=\"data:image/png;base64,").append(data.Png).append("\"/></pattern>");
     return Define('p', body);
   }
@@ -606,8 +620,11 @@ private:
     FClipDirty = false;
     QByteArray id;
     if (painter()->hasClipping()) {
+      const QPainterPath clip = painter()->transform().map(painter()->clipPath());
+      if (!FOpenClipId.isEmpty() && clip == FOpenClipPath) return;
+      FOpenClipPath = clip;
       QByteArray body("clipPath><path d=\"");
-      AppendPathData(body, painter()->transform().map(painter()->clipPath()));
+      AppendPathData(body, clip);
       body.append('"');
       if (painter()->clipPath().fillRule() == Qt::OddEvenFill) body.append(" clip-rule=\"evenodd\"");
       body.append("/></clipPath>");
@@ -627,7 +644,7 @@ private:
   }
 
   const QByteArray& ImageData(const QImage& image, const QRect& part) {
-    const QByteArray key = QByteArray::number(image.cacheKey()) + ' ' + QByteArray::number(part.x()) + ' ' +
+    const QByteArray key = ContentKey(image) + ' ' + QByteArray::number(part.x()) + ' ' +
                            QByteArray::number(part.y()) + ' ' + QByteArray::number(part.width()) + ' ' +
                            QByteArray::number(part.height());
     QByteArray& data = FImages[key];
@@ -664,7 +681,8 @@ private:
     QByteArray Height;
     QByteArray Png;  // base64
   };
-  QHash<qint64, TTile> FTiles;
+  QHash<QByteArray, TTile> FTiles;  // ContentKey of the tile
+  QPainterPath FOpenClipPath;
   QByteArray FOpenClipId;  // the clip of the open group, empty when none is open
 };
 

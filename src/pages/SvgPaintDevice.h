@@ -5,8 +5,9 @@
 // definitions that later drawings with the same definition reuse; text stays text; images
 // are embedded as PNG.
 //
-// Coordinates are device pixels; the document's width and height are the pixel size at the
-// given logical resolution in millimetres, its view box the pixel size. Numbers are written
+// Coordinates are device pixels; the document's width and height are the physical size at
+// the given logical resolution in CSS pixels (the pixel size itself at 96 dpi), its view box
+// the pixel size. Numbers are written
 // with at most 3 decimals.
 
 #include <QByteArray>
