@@ -145,6 +145,7 @@ QByteArray PngBase64(const QImage& image) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  writer.setQuality(80);  // zlib's fastest level: pictures and gradient textures are embedded often
   writer.write(image);
   return png.toBase64();
 }
