@@ -3,6 +3,7 @@
 // composition or hints change again.
 #include "pages/SvgPaintDevice.h"
 
+#include "pages/PictureDeviceMetrics.h"
 #include <QBrush>
 #include <QBuffer>
 #include <QGradient>
@@ -697,20 +698,4 @@ QPaintEngine* TSvgPaintDevice::paintEngine() const { return FEngine.get(); }
 
 QByteArray TSvgPaintDevice::Bytes() const { return FEngine->Bytes(); }
 
-int TSvgPaintDevice::metric(PaintDeviceMetric metric) const {
-  switch (metric) {
-    case PdmWidth: return FWidth;
-    case PdmHeight: return FHeight;
-    case PdmWidthMM: return static_cast<int>(std::lround(FWidth * 25.4 / FDpi));
-    case PdmHeightMM: return static_cast<int>(std::lround(FHeight * 25.4 / FDpi));
-    case PdmNumColors: return INT_MAX;
-    case PdmDepth: return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return FDpi;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-  }
-  return 0;
-}
+int TSvgPaintDevice::metric(PaintDeviceMetric metric) const { return PictureDeviceMetric(metric, FWidth, FHeight, FDpi); }
