@@ -141,7 +141,22 @@ void AppendPathData(QByteArray& out, const QPainterPath& path) {
   }
 }
 
-QByteArray PngBase64(const QImage& image) {
+bool IsOpaque(const QImage& image) {
+  if (!image.hasAlphaChannel()) return true;
+  const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    if (!std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
+  }
+  return true;
+}
+
+// Opaque images (gradient textures mostly are) are written without an alpha channel: a
+// quarter less to filter and compress.
+QByteArray PngBase64(const QImage& source) {
+  const QImage image = source.hasAlphaChannel() && IsOpaque(source) ? source.convertToFormat(QImage::Format_RGB32) : source;
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
