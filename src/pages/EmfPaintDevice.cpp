@@ -2,6 +2,7 @@
 // RGB, min, max, ...); it is included last and only here.
 #include "pages/EmfPaintDevice.h"
 
+#include "pages/PictureDeviceMetrics.h"
 #include "platform/Exceptions.h"
 
 #include <QBrush>
@@ -591,20 +592,4 @@ QPaintEngine* TEmfPaintDevice::paintEngine() const { return FEngine.get(); }
 
 QByteArray TEmfPaintDevice::Bytes() const { return FEngine->Bytes(); }
 
-int TEmfPaintDevice::metric(PaintDeviceMetric metric) const {
-  switch (metric) {
-    case PdmWidth: return FWidth;
-    case PdmHeight: return FHeight;
-    case PdmWidthMM: return static_cast<int>(std::lround(FWidth * 25.4 / FDpi));
-    case PdmHeightMM: return static_cast<int>(std::lround(FHeight * 25.4 / FDpi));
-    case PdmNumColors: return INT_MAX;
-    case PdmDepth: return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return FDpi;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-  }
-  return 0;
-}
+int TEmfPaintDevice::metric(PaintDeviceMetric metric) const { return PictureDeviceMetric(metric, FWidth, FHeight, FDpi); }

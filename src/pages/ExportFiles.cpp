@@ -1,5 +1,5 @@
-// Writing diagram pictures: raster formats through Qt's image writers, SVG through
-// QSvgGenerator (text stays text), PDF through QPdfWriter, enhanced metafiles through the
+// Writing diagram pictures: raster formats through Qt's image writers, SVG through our SVG
+// paint device (text stays text), PDF through QPdfWriter, enhanced metafiles through the
 // metafile paint device. Every format draws the same bitmap-style pass.
 #include "pages/ExportFiles.h"
 
@@ -8,6 +8,7 @@
 #include "document/vxDiagram.h"
 #include "pages/EmfPaintDevice.h"
 #include "pages/PrintJob.h"
+#include "pages/SvgPaintDevice.h"
 #include "pages/PrintPass.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <memory>
 
 namespace {
@@ -93,18 +93,12 @@ QByteArray BmpPicture(TvxDiagram& diagram, TExportSize size) {
 
 QByteArray SvgPicture(TvxDiagram& diagram, const TExportOptions& options) {
   const TExportFrame frame = diagram.ExportFrame(options.Size);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  QSvgGenerator generator;
-  generator.setOutputDevice(&buffer);
-  generator.setSize(QSize(frame.Width, frame.Height));
-  generator.setViewBox(QRect(0, 0, frame.Width, frame.Height));
-  generator.setResolution(ScreenPixelsPerInch());
-  generator.setTitle(diagram.Name());
-  TCanvas canvas(&generator);
-  diagram.PaintExport(&canvas, frame, options.Transparent);
-  canvas.Unbind();
-  return bytes;
+  TSvgPaintDevice device(frame.Width, frame.Height, ScreenPixelsPerInch(), diagram.Name());
+  {
+    TCanvas canvas(&device);
+    diagram.PaintExport(&canvas, frame, options.Transparent);
+  }
+  return device.Bytes();
 }
 
 // One page the size of the picture, drawn at the screen's resolution.
