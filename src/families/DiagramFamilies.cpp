@@ -2,13 +2,18 @@
 
 #include "document/DiagramLibrary.h"
 #include "families/DfdBlocks.h"
+#include "families/ElectricBlocks.h"
 #include "families/FlowchartBlocks.h"
 
 void RegisterDiagramFamilies() {
   static const bool registered = [] {
     InitializeDiagramLibrary();
     RegisterFlowchartDControls();
+    RegisterElectricDControls();
+    // The arrow family registers here.
+    RegisterSecondElectricDControls();
     RegisterDataFlowDControls();
+    // The UML family registers here.
     return true;
   }();
   (void)registered;

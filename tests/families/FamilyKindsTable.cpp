@@ -34,6 +34,8 @@ const std::vector<const char*> SideLineNames = {
     "Name", "Pen", "SelPen", "SourceArrow", "TargetArrow", "Cursor", "TextCells", "Font", "StringData", "Visible",
     "Layer", "LayerName", "Transparency", "LineStyle", "Orientation1", "Orientation2"};
 
+const std::vector<const char*> ElectricNames = Inserted(FixedOutlineBlockNames, "Name", "TextAlign");
+
 const std::vector<int> BlockHandles = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Points given in a 0..100 reference space, placed on r.
@@ -112,6 +114,24 @@ const TSquare Ref100{0, 0, 100, 100};
 const std::vector<TExpectedLinkPoint> EdgeMidpoints = {{50, 0, aoUp}, {50, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}};
 const std::vector<TSquare> WholeCell = {{0, 0, 100, 100}};
 
+struct TElectricLayoutRow {
+  TSquare OriginalRect;
+  double Width;
+  double Height;
+  std::vector<TExpectedLinkPoint> LinkPoints;
+};
+
+TElectricLayoutRow DefaultElectric() { return {{0, 0, 80, 40}, 60, 20, {{0, 20, aoLeft}, {80, 20, aoRight}}}; }
+TElectricLayoutRow TransistorLayout() { return {{0, 0, 80, 80}, 40, 40, {{80, 80, aoNone}, {0, 40, aoNone}, {80, 0, aoNone}}}; }
+
+// An electric symbol: its caption cell below its reference rectangle, its rectangle as the
+// hit outline.
+TKindRow Electric(const char* id, const char* caption, int tabPosition, const TElectricLayoutRow& layout) {
+  const TSquare r = layout.OriginalRect;
+  return {id, caption, "Electric", tabPosition, false, layout.Width, layout.Height, r, layout.LinkPoints,
+          {{0, r.Bottom - r.Top, r.Right - r.Left, 2 * (r.Bottom - r.Top)}}, BlockHandles, &ElectricNames, RectOutline};
+}
+
 }  // namespace
 
 const std::vector<TKindRow>& FamilyKindRows() {
@@ -139,6 +159,39 @@ const std::vector<TKindRow>& FamilyKindRows() {
        {{0, 20, 100, 200}, {0, 0, 100, 20}}, BlockHandles, &ListNames, RectOutline},
       {"TDatabaseBlock", "Database", "Flowchart", 8, false, 50, 50, Ref100, EdgeMidpoints, {{0, 20, 100, 100}},
        BlockHandles, &FixedOutlineBlockNames, DatabaseOutline},
+      // --- Electric, first group ---
+      Electric("TResistorBlock", "Resistor", 0, DefaultElectric()),
+      Electric("TCapacitorBlock", "Capacitor", 1, DefaultElectric()),
+      Electric("TDiodeBlock", "Diode", 2, DefaultElectric()),
+      {"TLampBlock", "Lamp", "Electric", 3, false, 30, 30, {0, 0, 40, 40}, {{0, 20, aoLeft}, {40, 20, aoRight}},
+       {{0, 40, 40, 80}}, BlockHandles, &FixedOutlineBlockNames, RectOutline},
+      // --- Electric, second group ---
+      Electric("TZenerDiodeBlock", "Zener Diode", 4, DefaultElectric()),
+      Electric("TComparatorBlock", "Comparator", 5,
+               {{0, 0, 80, 80}, 40, 40, {{0, 0, aoLeft}, {0, 80, aoLeft}, {80, 80, aoRight}, {80, 40, aoRight}}}),
+      Electric("TInductorBlock", "Inductor", 6, {{0, 0, 60, 20}, 60, 20, {{0, 20, aoNone}, {60, 20, aoNone}}}),
+      Electric("TNonLinearInductorBlock", "Non-linear Inductor", 7,
+               {{0, 0, 60, 20}, 60, 20, {{0, 20, aoNone}, {60, 20, aoNone}}}),
+      Electric("TGroundBlock", "Ground", 8, {{0, 0, 20, 40}, 20, 40, {{10, 0, aoNone}}}),
+      Electric("TNPNTransistorBlock", "NPN Transistor", 9, TransistorLayout()),
+      Electric("TPNPTransistorBlock", "PNP Transistor", 10, TransistorLayout()),
+      Electric("TPTIGBTBlock", "PTIGBT", 11, TransistorLayout()),
+      Electric("TNPTIGBTBlock", "NPTIGBT", 12, TransistorLayout()),
+      Electric("TPinBlock", "PIN", 13, {{0, 0, 80, 80}, 40, 40, {{80, 40, aoNone}, {0, 40, aoNone}}}),
+      Electric("TThyristorBlock", "Thyristor", 14,
+               {{0, 0, 80, 80}, 40, 40, {{80, 40, aoNone}, {0, 40, aoNone}, {80, 80, aoNone}}}),
+      Electric("TMosfetBlock", "Mosfet", 15, TransistorLayout()),
+      Electric("TSwitchBlock", "Switch", 16,
+               {{0, 0, 40, 40}, 40, 40, {{0, 0, aoLeft}, {0, 40, aoLeft}, {40, 40, aoRight}, {40, 0, aoRight}}}),
+      Electric("TDuoCoilXFormBlock", "DuoCoilXForm", 17,
+               {{0, 0, 40, 60}, 40, 60, {{0, 0, aoLeft}, {0, 60, aoLeft}, {40, 0, aoRight}, {40, 60, aoRight}}}),
+      Electric("TTriCoilXFormBlock", "TriCoilXForm", 18,
+               {{0, 0, 40, 60},
+                40,
+                60,
+                {{0, 0, aoLeft}, {0, 60, aoLeft}, {40, 0, aoRight}, {40, 20, aoRight}, {40, 40, aoRight}, {40, 60, aoRight}}}),
+      Electric("TDCVoltageSourceBlock", "DC Voltage Source", 19, {{0, 0, 40, 60}, 40, 60, {{20, 60, aoDown}, {20, 0, aoUp}}}),
+      Electric("TDCCurrentSourceBlock", "DC Current Source", 20, {{0, 0, 40, 60}, 40, 60, {{20, 60, aoDown}, {20, 0, aoUp}}}),
       // --- Data flow ---
       {"TDFDProcessBlock", "Process", "Data Flow", 0, false, 100, 50, Ref100, EdgeMidpoints, WholeCell, BlockHandles,
        &FixedOutlineBlockNames, ProcessOutline},
