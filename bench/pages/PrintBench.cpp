@@ -4,15 +4,18 @@
 // BM_PreviewPage: BuildPreviewBitmap of page 1; arg 0 is the preview window's bitmap at
 // 100 % on a 96 dpi screen (789 x 1118), arg 1 the sheet in printer pixels (2480 x 3507).
 // BM_PrintPdf: Print of pages 1-20 into a PDF file; "sheets" counts them.
+// BM_ExportPdfPages: the same pages exported as a paged PDF file, for comparison.
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
+#include "pages/ExportFiles.h"
 #include "pages/PreviewBitmap.h"
 #include "pages/PrintDialog.h"
 #include "pages/PrintJob.h"
 #include "pages/Printers.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -73,7 +76,18 @@ void BM_PrintPdf(benchmark::State& state) {
   }
   state.counters["sheets"] = sheets;
 }
-BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ExportPdfPages(benchmark::State& state) {
+  TvxDiagram& diagram = *Fixture().diagram;
+  TExportOptions options;
+  options.Paged = true;
+  options.Pages = QStringLiteral("1-20");
+  const QString fileName = Fixture().folder.filePath(QStringLiteral("export.pdf"));
+  for (auto _ : state) ExportPicture(diagram, fileName, TPictureFormat::Pdf, options);
+  state.counters["bytes"] = double(QFileInfo(fileName).size());
+}
+BENCHMARK(BM_ExportPdfPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -3,8 +3,12 @@
 // metafile paint device. Every format draws the same bitmap-style pass.
 #include "pages/ExportFiles.h"
 
+#include "document/DiagramPrinter.h"
+#include "document/PageLayout.h"
 #include "document/vxDiagram.h"
 #include "pages/EmfPaintDevice.h"
+#include "pages/PrintJob.h"
+#include "pages/PrintPass.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -16,6 +20,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMimeData>
+#include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -124,6 +129,42 @@ QByteArray PdfPicture(TvxDiagram& diagram, const TExportOptions& options) {
   return bytes;
 }
 
+// The pages of the diagram's page settings at the current printer's resolution: the same
+// sheets printing makes.
+QByteArray PdfPagesPicture(TvxDiagram& diagram, const TExportOptions& options) {
+  diagram.UpdatePrintConv();
+  const TPageGrid grid = diagram.PageGrid();
+  const TPageSelection selection = ExpandPageSelection(options.Pages, grid.Count);
+  if (selection.Empty()) throw EInvalidOperation(QStringLiteral("The page selection chooses no page"));
+  const TDiagramPageSettings& settings = *diagram.PageSettings();
+  const QPoint dpi = EffectivePrinterDpi(diagram.DPrinter());
+  const TSquare printable = diagram.PrintableRect();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  TPrintPassGuard pass(diagram);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(dpi.x());
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QSizeF(settings.PaperWidth(), settings.PaperHeight()), QPageSize::Millimeter,
+                                 settings.PaperName(), QPageSize::ExactMatch));
+    writer.setPageOrientation(settings.Orientation() == dpoLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QString title = diagram.PrintSettings()->Title;
+    writer.setTitle(title.isEmpty() ? diagram.Name() : title);
+    writer.setCreator(QStringLiteral("Diagram"));
+    QPainter painter(&writer);
+    std::vector<int> pages(selection.Pages.begin(), selection.Pages.end());
+    if (selection.All)
+      for (int page = 1; page <= grid.Count; ++page) pages.push_back(page);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (i > 0) writer.newPage();
+      PaintPrintedPage(diagram, painter, pages[i], grid, printable);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 const std::vector<TPictureFormatInfo>& PictureFormats() {
@@ -156,7 +197,7 @@ QByteArray ExportPictureBytes(TvxDiagram& diagram, TPictureFormat format, const 
     case TPictureFormat::Bmp: return BmpPicture(diagram, options.Size);
     case TPictureFormat::Emf: return MetafileBytes(diagram, options.Size);
     case TPictureFormat::Svg: return SvgPicture(diagram, options);
-    case TPictureFormat::Pdf: return PdfPicture(diagram, options);
+    case TPictureFormat::Pdf: return options.Paged ? PdfPagesPicture(diagram, options) : PdfPicture(diagram, options);
     default: return EncodeImage(RasterPicture(diagram, format, options), WriterFormat(format));
   }
 }

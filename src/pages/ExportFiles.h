@@ -24,6 +24,12 @@ struct TExportOptions {
   double Scale = 1;
   // Formats with an alpha channel (PNG, TIFF, WebP): no background fill.
   bool Transparent = false;
+  // PDF: one page for each page of the diagram's page settings, drawn as printing draws
+  // them, instead of one page for the whole drawing.
+  bool Paged = false;
+  // With Paged: the pages to write, as the print selection text says ("1,3,5-12"); empty
+  // writes every page.
+  QString Pages;
 };
 
 // One entry of the export file dialog.

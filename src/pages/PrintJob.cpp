@@ -90,17 +90,19 @@ void PrintSheet(TvxDiagram& diagram, TDiagramPrinter& printer, int page, const T
   printer.NewPage();
   QPainter* painter = printer.Painter();
   if (!painter) throw EDiagramPrintException(QStringLiteral("Printer not initialized"));
-  const TRect clip{Round(r.Left), Round(r.Top), Round(r.Right), Round(r.Bottom)};
-  {
-    TCanvas canvas(painter);
-    canvas.IntersectClipRect(clip);
-    const TDot offset = grid.Offset(page);
-    diagram.PaintTo(&canvas, psPrint, {offset.X + r.Left, offset.Y + r.Top}, clip);
-  }
+  PaintPrintedPage(diagram, *painter, page, grid, r);
   printer.EndPage();
 }
 
 }  // namespace
+
+void PaintPrintedPage(TvxDiagram& diagram, QPainter& painter, int page, const TPageGrid& grid, const TSquare& printable) {
+  const TRect clip{Round(printable.Left), Round(printable.Top), Round(printable.Right), Round(printable.Bottom)};
+  TCanvas canvas(&painter);
+  canvas.IntersectClipRect(clip);
+  const TDot offset = grid.Offset(page);
+  diagram.PaintTo(&canvas, psPrint, {offset.X + printable.Left, offset.Y + printable.Top}, clip);
+}
 
 bool Print(TvxDiagram& diagram, bool showDialog, IPrintPrompt& prompt, TDiagramPrinters& printers) {
   TDiagramPrinter* printer = printers.Printer();

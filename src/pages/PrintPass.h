@@ -5,6 +5,9 @@
 
 #include "document/vxDiagram.h"
 
+class QPainter;
+struct TPageGrid;
+
 class TPrintPassGuard {
 public:
   explicit TPrintPassGuard(TvxDiagram& diagram)
@@ -24,3 +27,8 @@ private:
   double FPreviewZoom;
   TDot FAdjust;
 };
+
+// Draws page (from 1) of the grid in the print style onto painter, whose device is a sheet
+// in printer pixels: the printable rectangle of the sheet shows the page's part of the
+// diagram, clipped to it.
+void PaintPrintedPage(TvxDiagram& diagram, QPainter& painter, int page, const TPageGrid& grid, const TSquare& printable);

@@ -1,4 +1,5 @@
 #include "PagesTestSupport.h"
+#include "pages/ExportFiles.h"
 #include "pages/PreviewBitmap.h"
 #include "platform/Exceptions.h"
 
@@ -195,6 +196,49 @@ TEST_F(PrintJob, TheDialogChoosesPrinterPagesAndCopies) {
   EXPECT_FALSE(Print(*diagram, true, prompt));
   EXPECT_EQ(printers->PrinterIndex(), 0);
   EXPECT_FALSE(QFile::exists(PdfPath()));
+}
+
+// A PDF export with a page for each page of the page settings gives the sheets printing gives.
+QImage FirstPdfPage(const QString& path, const QString& prefix) {
+  QProcess process;
+  process.start(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-singlefile", path, prefix});
+  if (!process.waitForFinished(60000)) return {};
+  return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PrintJob, PagedPdfExportWritesTheSheetsPrintingWrites) {
+  ThreePages();
+  UsePdf();
+  TExportOptions options;
+  options.Paged = true;
+  const QString exported = folder.filePath(QStringLiteral("export.pdf"));
+  ExportPicture(*diagram, exported, TPictureFormat::Pdf, options);
+  EXPECT_EQ(PdfPages(exported), 3);
+  EXPECT_TRUE(PdfInfo(exported).contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")));
+  options.Pages = QStringLiteral("3,1");
+  ExportPicture(*diagram, exported, TPictureFormat::Pdf, options);
+  EXPECT_EQ(PdfPages(exported), 2);
+  options.Pages = QStringLiteral("7-5");
+  EXPECT_THROW(ExportPicture(*diagram, exported, TPictureFormat::Pdf, options), EInvalidOperation);
+  EXPECT_EQ(PdfPages(exported), 2);
+
+  options.Pages = QStringLiteral("2");
+  ExportPicture(*diagram, exported, TPictureFormat::Pdf, options);
+  diagram->PrintSettings()->PageNumbers = QStringLiteral("2");
+  ASSERT_TRUE(Print(*diagram, false, prompt));
+  const QImage printed = FirstPdfPage(PdfPath(), folder.filePath(QStringLiteral("printed")));
+  const QImage page = FirstPdfPage(exported, folder.filePath(QStringLiteral("exported")));
+  ASSERT_FALSE(printed.isNull());
+  ASSERT_EQ(page.size(), printed.size());
+  int different = 0, lime = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb a = page.pixel(x, y), b = printed.pixel(x, y);
+      different += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+      lime += qGreen(a) > 200 && qRed(a) < 60 && qBlue(a) < 60;
+    }
+  EXPECT_EQ(different, 0);
+  EXPECT_GT(lime, 100);
 }
 
 }  // namespace

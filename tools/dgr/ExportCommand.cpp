@@ -4,6 +4,7 @@
 
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
+#include "pages/PrintJob.h"
 #include "platform/Exceptions.h"
 
 #include <QWidget>
@@ -14,7 +15,9 @@ namespace {
 
 const char kUsage[] =
     "Usage: dgr export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F]\n"
-    "                  [--transparent] [--engine gdi|gdiplus|direct2d]\n";
+    "                  [--transparent] [--engine gdi|gdiplus|direct2d] [--paged [--pages TEXT]]\n"
+    "  --paged: a PDF with one page for each page of the diagram's page settings (as printed);\n"
+    "  --pages: which of them (\"1,3,5-12\"), every page without it\n";
 
 struct TExportArguments {
   QString Input;
@@ -48,6 +51,10 @@ bool ParseOption(const QString& option, const QString& value, TExportArguments& 
   if (option == QLatin1String("--size")) return ParseSize(value, parsed.Options.Size, err);
   if (option == QLatin1String("--zoom")) return ParseZoom("dgr export", value, parsed.Zoom, err);
   if (option == QLatin1String("--scale")) return ParseScale(value, parsed.Options.Scale, err);
+  if (option == QLatin1String("--pages")) {
+    parsed.Options.Pages = value;
+    return true;
+  }
   return ParseEngine("dgr export", value, parsed.Engine, err);
 }
 
@@ -58,8 +65,10 @@ std::optional<TExportArguments> ParseArguments(const QStringList& args, QTextStr
     const QString& arg = args[i];
     if (arg == QLatin1String("--transparent")) {
       parsed.Options.Transparent = true;
+    } else if (arg == QLatin1String("--paged")) {
+      parsed.Options.Paged = true;
     } else if (arg == QLatin1String("--size") || arg == QLatin1String("--zoom") || arg == QLatin1String("--scale") ||
-               arg == QLatin1String("--engine")) {
+               arg == QLatin1String("--engine") || arg == QLatin1String("--pages")) {
       if (i + 1 >= args.size()) {
         err << "dgr export: " << arg << " needs a value\n" << kUsage;
         return std::nullopt;
@@ -80,6 +89,11 @@ std::optional<TExportArguments> ParseArguments(const QStringList& args, QTextStr
         << PictureFileFilter() << "\n";
     return std::nullopt;
   }
+  if ((parsed.Options.Paged || !parsed.Options.Pages.isEmpty()) &&
+      (parsed.Format != TPictureFormat::Pdf || !parsed.Options.Paged)) {
+    err << "dgr export: --paged is for PDF output, and --pages needs --paged\n";
+    return std::nullopt;
+  }
   return parsed;
 }
 
@@ -93,6 +107,14 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
     // The standard size covers the view: a view just large enough for the drawing.
     diagram->resize(diagram->DiagramWidth() + 1, diagram->DiagramHeight() + 1);
+    if (parsed->Options.Paged) {
+      ExportPicture(*diagram, parsed->Output, parsed->Format, parsed->Options);
+      const TPageSelection selection = ExpandPageSelection(parsed->Options.Pages, diagram->PageCount());
+      const qint64 pages = selection.All ? diagram->PageCount() : qint64(selection.Pages.size());
+      out << "Exported " << diagram->DControlCount() << " elements on " << pages << " of " << diagram->PageCount()
+          << " pages: " << parsed->Output << "\n";
+      return 0;
+    }
     const TExportFrame frame = diagram->ExportFrame(parsed->Options.Size, parsed->Options.Scale);
     ExportPicture(*diagram, parsed->Output, parsed->Format, parsed->Options);
     out << "Exported " << diagram->DControlCount() << " elements into " << frame.Width << " x " << frame.Height
