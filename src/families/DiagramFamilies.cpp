@@ -3,6 +3,7 @@
 #include "document/DiagramLibrary.h"
 #include "families/DfdBlocks.h"
 #include "families/ElectricBlocks.h"
+#include "families/FamilyGlyphs.h"
 #include "families/FlowchartBlocks.h"
 
 void RegisterDiagramFamilies() {
@@ -14,6 +15,7 @@ void RegisterDiagramFamilies() {
     RegisterSecondElectricDControls();
     RegisterDataFlowDControls();
     // The UML family registers here.
+    RegisterFamilyGlyphs();
     return true;
   }();
   (void)registered;

@@ -135,7 +135,9 @@ TElectricBlock::~TElectricBlock() = default;
 
 void TElectricBlock::AfterConstruction() {
   TCustomDiagramBlock::AfterConstruction();
-  SetUpElectricBlock(*this, Layout());
+  const TElectricLayout layout = Layout();
+  SetUpElectricBlock(*this, layout);
+  FPictures = layout.Pictures;
   // Placed for the class's own reference rectangle, which is in force now.
   PlaceCaptionCell();
 }
@@ -175,6 +177,18 @@ void TElectricBlock::DrawBlock(const TDiagramDrawInfo& info, const TDiagramDrawB
   TDgrGraphicsPath* kept = pathMode && info.DgrDrawer == DgrDrawer() ? ElectricPath() : nullptr;
   if (!pathMode) ElectricPath();
   DrawElectricSymbol(*this, info, Symbol(pathMode), kept);
+  if (FPictures) DrawPictures(info);
+}
+
+void TElectricBlock::DrawPictures(const TDiagramDrawInfo& info) {
+  // Only the picture layers: a gradient or fill would cover the symbol.
+  if (info.DgrDrawer) {
+    const std::unique_ptr<TDgrGraphicsPath> outline = info.DgrDrawer->CreatePath();
+    GetSurroundPath(*outline, *info.DgrDrawer);
+    DrawPictureLayersPath(*info.DgrDrawer, *outline);
+  } else if (info.Canvas) {
+    DrawPictureLayers(info);
+  }
 }
 
 // --- TLampBlock -----------------------------------------------------------------------------

@@ -56,6 +56,8 @@ struct TElectricLayout {
   double Width = 60;
   double Height = 20;
   std::vector<TClassLinkPoint> LinkPoints{{0, 20, aoLeft}, {80, 20, aoRight}};
+  // Whether the block's pictures (bitmap, metafile, picture) are drawn over the symbol.
+  bool Pictures = true;
 };
 
 // Draws symbol on the block's raster drawer (paint pass) or through the engine drawer;
@@ -89,7 +91,9 @@ public:
 
 private:
   void PlaceCaptionCell();
+  void DrawPictures(const TDiagramDrawInfo& info);
   TBlockTextAlign FTextAlign = taRightBottom;
+  bool FPictures = true;
   std::unique_ptr<TDgrGraphicsPath> FPath;
   TDgrGraphicLib FPathGraphicLib = dglGDI;
 };

@@ -6,6 +6,13 @@ namespace {
 
 using TStrokes = std::vector<TSymbolStroke>;
 
+// Resistor, capacitor and diode draw nothing but their symbol.
+TElectricLayout FirstGroupLayout() {
+  TElectricLayout layout;
+  layout.Pictures = false;
+  return layout;
+}
+
 TElectricLayout SquareLayout(std::vector<TClassLinkPoint> points) { return {{0, 0, 80, 80}, 40, 40, std::move(points)}; }
 
 const std::vector<TClassLinkPoint> TransistorPoints = {{80, 80, aoNone}, {0, 40, aoNone}, {80, 0, aoNone}};
@@ -85,12 +92,12 @@ TSymbolStroke Winding(double leadX, double coilX, double top, double bottom, int
 
 // --- First group ----------------------------------------------------------------------------
 
-TElectricLayout TResistorBlock::Layout() const { return {}; }
+TElectricLayout TResistorBlock::Layout() const { return FirstGroupLayout(); }
 TElectricSymbol TResistorBlock::Symbol(bool) const {
   return {{Polyline({{0, 20}, {10, 20}, {15, 0}, {25, 40}, {35, 0}, {45, 40}, {55, 0}, {65, 40}, {70, 20}, {80, 20}})}, {}, {}};
 }
 
-TElectricLayout TCapacitorBlock::Layout() const { return {}; }
+TElectricLayout TCapacitorBlock::Layout() const { return FirstGroupLayout(); }
 TElectricSymbol TCapacitorBlock::Symbol(bool pathMode) const {
   if (pathMode)
     return {{Polyline({{0, 20}, {35, 20}, {35, 5}, {35, 35}, {35, 20}}), Polyline({{80, 20}, {45, 20}, {45, 5}, {45, 35}, {45, 20}})}, {}, {}};
@@ -100,7 +107,7 @@ TElectricSymbol TCapacitorBlock::Symbol(bool pathMode) const {
   return {{Polyline({{0, 20}, {35, 20}}), left, right, Polyline({{45, 20}, {80, 20}})}, {}, {}};
 }
 
-TElectricLayout TDiodeBlock::Layout() const { return {}; }
+TElectricLayout TDiodeBlock::Layout() const { return FirstGroupLayout(); }
 TElectricSymbol TDiodeBlock::Symbol(bool) const { return DiodeSymbol(); }
 
 // --- Further symbols ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "families/FamilyBlocks.h"
 
 #include "drawing/DgrCanvas.h"
+#include "platform/Canvas.h"
 
 void SetBlockOriginalRect(TCustomDiagramBlock& block, const TSquare& rect) {
   block.Drawer()->SetOriginalRect(rect);
@@ -26,4 +27,15 @@ TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints
   mapped.reserve(sourcePoints.size());
   for (const TDot& p : sourcePoints) mapped.push_back(drawer.PP(p));
   return drawer.RotPoly(mapped);
+}
+
+void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,
+                     const std::function<void(const TBlockDrawer&)>& drawPlain) {
+  if (info.DgrDrawer) {
+    block.TCustomDiagramBlock::DrawShape(info, blockInfo);
+    return;
+  }
+  const TBlockDrawer& drawer = *block.Drawer();
+  if (info.Canvas && drawer.Canvas() == info.Canvas && info.Canvas->ShapesShowNothing()) return;
+  drawPlain(drawer);
 }

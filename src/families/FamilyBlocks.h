@@ -13,6 +13,7 @@
 #include "elements/Blocks.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 // Left .. Pen of the general block's list.
@@ -90,6 +91,12 @@ template <class T>
 void RegisterFamilyKind(const char* caption, const QString& category) {
   RegisterDControl<T>({}, QString::fromUtf8(caption), category);
 }
+
+// Draws a family block's shape for one painting layer: the general block's path on the path
+// route, else drawPlain with the block's raster drawer, unless the canvas's pen and brush
+// would leave every pixel as it is.
+void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,
+                     const std::function<void(const TBlockDrawer&)>& drawPlain);
 
 // The source points mapped through the drawer (reference -> its current rectangle) and turned
 // by its angle.

@@ -64,13 +64,8 @@ void TFlowchartBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer&) con
 }
 
 void TFlowchartBlock::DrawShape(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) {
-  if (info.DgrDrawer) {
-    TCustomDiagramBlock::DrawShape(info, blockInfo);
-    return;
-  }
-  const TBlockDrawer& drawer = *Drawer();
-  if (info.Canvas && drawer.Canvas() == info.Canvas && info.Canvas->ShapesShowNothing()) return;
-  drawer.CanvasPolygon(Rounded(GetFlowchartPoints(drawer)));
+  DrawFamilyShape(*this, info, blockInfo,
+                  [this](const TBlockDrawer& drawer) { drawer.CanvasPolygon(Rounded(GetFlowchartPoints(drawer))); });
 }
 
 // --- Decision, action, data, input ----------------------------------------------------------
@@ -223,14 +218,11 @@ void TFlowCommentBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer&) c
 }
 
 void TFlowCommentBlock::DrawShape(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) {
-  if (info.DgrDrawer) {
-    TCustomDiagramBlock::DrawShape(info, blockInfo);
-    return;
-  }
-  const TBlockDrawer& drawer = *Drawer();
-  if (info.Canvas && drawer.Canvas() == info.Canvas && info.Canvas->ShapesShowNothing()) return;
-  drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{0, 0}, {90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}})));
-  drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{90, 20}, {90, 0}, {100, 20}})));
+  DrawFamilyShape(*this, info, blockInfo, [](const TBlockDrawer& drawer) {
+    // The sheet, then the fold.
+    drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{0, 0}, {90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}})));
+    drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{90, 20}, {90, 0}, {100, 20}})));
+  });
 }
 
 // --- List -----------------------------------------------------------------------------------

@@ -95,6 +95,31 @@ TEST_F(ElectricBlocks, SymbolsIgnoreFillGradientAndShadow) {
   }
 }
 
+// The further symbols show their pictures over the symbol; the first three do not.
+TEST_F(ElectricBlocks, PicturesShowOnTheFurtherSymbolsOnly) {
+  QImage green(8, 8, QImage::Format_RGB32);
+  green.fill(QColor(0, 255, 0));
+  auto* transistor = Add<TNPNTransistorBlock>({20, 20, 100, 100});
+  transistor->Bitmap()->SetImage(green);
+  transistor->Gradient()->SetStartColor(clRed);
+  transistor->Gradient()->SetEndColor(clRed);
+  transistor->Gradient()->SetVisible(true);
+  auto* resistor = Add<TResistorBlock>({150, 20, 230, 60});
+  resistor->Bitmap()->SetImage(green);
+  for (const TDgrGraphicLib lib : {dglGDI, dglGDIPlus}) {
+    SCOPED_TRACE(lib);
+    const QImage image = Paint(lib);
+    const auto isGreen = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; };
+    const auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60; };
+    EXPECT_TRUE(isGreen(image.pixel(60, 30))) << "the transistor's bitmap";
+    EXPECT_FALSE(isGreen(image.pixel(190, 30))) << "the resistor draws only its symbol";
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) red += isRed(image.pixel(x, y));
+    EXPECT_EQ(red, 0) << "no gradient over the symbol";
+  }
+}
+
 TEST_F(ElectricBlocks, KeptEnginePathFollowsTheEngine) {
   auto* diode = Add<TDiodeBlock>({20, 20, 100, 60});
   Paint(dglGDIPlus);

@@ -13,6 +13,7 @@
 #include "elements/Lines.h"
 #include "elements/StretchHandles.h"
 #include "families/DiagramFamilies.h"
+#include "library/PaletteImages.h"
 #include "platform/Published.h"
 
 #include <QDir>
@@ -66,6 +67,9 @@ TEST_P(FamilyKinds, RegistryEntryAndPalettePlace) {
   for (int i = 0; DControlRegistry().Items(i) != entry; ++i)
     if (DControlRegistry().Items(i)->Category() == entry->Category()) ++tabPosition;
   EXPECT_EQ(tabPosition, row.TabPosition);
+  const QImage glyph = PaletteImage(*entry);
+  EXPECT_FALSE(glyph.isNull());
+  EXPECT_NE(glyph, GlyphResource(QStringLiteral("BLK_TCUSTOMDIAGRAMBLOCK"))) << "a glyph of its own";
 }
 
 TEST_P(FamilyKinds, NewElementLayout) {
