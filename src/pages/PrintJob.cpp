@@ -112,13 +112,15 @@ bool Print(TvxDiagram& diagram, bool showDialog, IPrintPrompt& prompt, TDiagramP
   }
   int copies = diagram.PrintSettings()->Copies;
   QString selectionText = diagram.PrintSettings()->PageNumbers;
+  const bool paperApplied = printer->Initialized();
   ApplyPaper(diagram, printer);
   if (showDialog || !printer->Initialized()) {
     TPrintDialogModel model(printers, copies, selectionText);
     if (!prompt.RunPrintDialog(model)) return false;
     copies = model.Copies();
     selectionText = model.SelectionText();
-    if (printers.Printer() != printer) {
+    // Another printer, or the same one initialised by the dialog, takes the paper now.
+    if (printers.Printer() != printer || !paperApplied) {
       printer = printers.Printer();
       ApplyPaper(diagram, printer);
     }

@@ -188,6 +188,15 @@ private:
     }
   }
 
+  // A float without a declared default is left out at 0, which a reader gets back only when
+  // a new object holds 0 too: a block made 0 wide (new blocks are 50 wide) keeps its width.
+  bool ZeroThatANewObjectLacks(QObject* instance, const TStreamProperty& p, const QVariant& value,
+                               const TDefaultOverride* override) const {
+    if (p.Kind != TPropertyKind::Float || (override && override->Declared) || value.toDouble() != 0) return false;
+    QObject* prototype = StreamPrototype(instance->metaObject());
+    return prototype && prototype != instance && ReadPropertyValue(prototype, p).toDouble() != 0;
+  }
+
   bool IsStored(QObject* instance, const TStreamProperty& p) const {
     if (!p.StoredFlag) return false;
     return p.StoredMethod < 0 || IsPropertyStored(instance, *p.Published);
@@ -202,7 +211,8 @@ private:
     }
     if (!p.Writable) return;
     const QVariant value = ReadPropertyValue(instance, p);
-    if (!FWritingDefaults && HoldsDefault(p, value, override)) return;
+    if (!FWritingDefaults && HoldsDefault(p, value, override) && !ZeroThatANewObjectLacks(instance, p, value, override))
+      return;
     WritePropertyName(p.Name);
     WriteScalar(p, value);
   }

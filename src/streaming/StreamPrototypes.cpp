@@ -28,8 +28,11 @@ struct TPrototypes {
 };
 
 TPrototypes& Prototypes() {
-  static TPrototypes prototypes;
-  return prototypes;
+  // Never destroyed: the application's post routine frees what the prototypes own, and a
+  // program whose application object is itself static runs it after function statics are
+  // gone.
+  static TPrototypes* prototypes = new TPrototypes;
+  return *prototypes;
 }
 
 void FreePrototypes() {

@@ -82,6 +82,23 @@ TEST_F(FilesTest, TextAndBinaryStreamsRoundTrip) {
   }
 }
 
+// Sizes are left out at 0, but a new block is 50 x 50: a block made 0 wide or high keeps
+// that size through a save and a load, in both stream forms.
+TEST_F(FilesTest, ABlockOfNoWidthOrHeightKeepsItsSize) {
+  auto* block = qobject_cast<TDiagramBlock*>(diagram->DControls(0));
+  block->SetWidth(0);
+  qobject_cast<TDiagramBlock*>(diagram->DControls(1))->SetHeight(0);
+  EXPECT_TRUE(diagram->SaveToBytes(true).contains("    Width = 0.000000000000000000\r\n"));
+  for (bool textFormat : {false, true}) {
+    auto* second = Create<TvxDiagram>(&otherForm);
+    second->LoadFromBytes(diagram->SaveToBytes(textFormat), textFormat);
+    EXPECT_EQ(qobject_cast<TDiagramBlock*>(second->DControls(0))->Width(), 0) << textFormat;
+    EXPECT_EQ(qobject_cast<TDiagramBlock*>(second->DControls(1))->Height(), 0) << textFormat;
+    EXPECT_EQ(second->SaveToBytes(true), diagram->SaveToBytes(true)) << textFormat;
+    Free(second);
+  }
+}
+
 TEST_F(FilesTest, AFailedLoadKeepsTheOpenDiagramAndReportsTheError) {
   const QByteArray before = diagram->SaveToBytes(false);
   struct Case {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -239,6 +240,66 @@ TEST_F(PrintJob, PagedPdfExportWritesTheSheetsPrintingWrites) {
     }
   EXPECT_EQ(different, 0);
   EXPECT_GT(lime, 100);
+}
+
+// A printer whose first initialisation fails (a device that was busy): printing runs the
+// dialog first, and the paper reaches the printer only once it is initialised.
+class TLateReadyPrinter : public TDiagramPrinter {
+public:
+  TLateReadyPrinter() : TDiagramPrinter(QStringLiteral("Late printer"), QStringLiteral("lpt")) {
+    FPapers = GenericPapers();
+  }
+  bool CanPrint() const override { return true; }
+  void Initialize() override { FInitialized = ++FAttempts > 1; }
+  void SetPaper(int paperId, TDiagramPageOrientation orientation, double height, double width) override {
+    Papers.push_back({paperId, FInitialized});
+    TDiagramPrinter::SetPaper(paperId, orientation, height, width);
+  }
+  void BeginDoc() override { FPrinting = true; }
+  void NewPage() override {
+    FSheet = QImage(2480, 3508, QImage::Format_RGB32);
+    FSheet.fill(Qt::white);
+    FPainter = std::make_unique<QPainter>(&FSheet);
+  }
+  void EndPage() override {
+    FPainter.reset();
+    ++Sheets;
+  }
+  void EndDoc() override { FPrinting = false; }
+  void AbortDoc() override { FPrinting = false; }
+  QPainter* Painter() override { return FPainter.get(); }
+
+  std::vector<std::pair<int, bool>> Papers;  // paper id, initialised when applied
+  int Sheets = 0;
+
+private:
+  int FAttempts = 0;
+  QImage FSheet;
+  std::unique_ptr<QPainter> FPainter;
+};
+
+TEST_F(PrintJob, AnUninitialisedPrinterGetsTheDialogFirstAndThenThePaper) {
+  std::vector<std::unique_ptr<TDiagramPrinter>> list;
+  auto owned = std::make_unique<TLateReadyPrinter>();
+  TLateReadyPrinter* late = owned.get();
+  list.push_back(std::move(owned));
+  auto lateList = std::make_unique<TDiagramPrinters>(std::move(list), true, QString());
+  TDiagramPrinters* latePrinters = lateList.get();
+  ReplaceDiagramPrinters(std::move(lateList));
+  ASSERT_FALSE(late->Initialized());
+  AddBlock({20, 20, 120, 120}, clRed);
+  diagram->PageSettings()->ChangePaperID(11, nullptr);  // A5
+  prompt.OnDialog = [&](TPrintDialogModel& model) {
+    EXPECT_TRUE(late->Papers.empty()) << "no paper before the printer is initialised";
+    model.SetPrinterIndex(0);
+    model.Accept();
+    return true;
+  };
+  EXPECT_TRUE(Print(*diagram, false, prompt, *latePrinters));
+  EXPECT_EQ(prompt.DialogRuns, 1);
+  ASSERT_EQ(late->Papers.size(), 1u);
+  EXPECT_EQ(late->Papers[0], (std::pair<int, bool>{11, true}));
+  EXPECT_EQ(late->Sheets, 1);
 }
 
 }  // namespace
