@@ -47,12 +47,14 @@ void TTextWidthCache::Clear() {
 }
 
 TTextWidthCache& TTextWidthCache::Shared() {
-  static TTextWidthCache cache;
+  // Never destroyed: the application empties it, and a program whose application object is
+  // itself static does so after function statics are gone.
+  static TTextWidthCache* cache = new TTextWidthCache;
   static const bool emptiedWithTheApplication = [] {
     // Fonts must not outlive the application's font database.
     qAddPostRoutine([] { Shared().Clear(); });
     return true;
   }();
   (void)emptiedWithTheApplication;
-  return cache;
+  return *cache;
 }

@@ -47,14 +47,16 @@ private:
 
 template <class T>
 TSparePool<T>& SparePool() {
-  static TSparePool<T> pool;
+  // Never destroyed: the application empties it, and a program whose application object is
+  // itself static does so after function statics are gone.
+  static TSparePool<T>* pool = new TSparePool<T>;
   static const bool emptiedWithTheApplication = [] {
     // Fonts must not outlive the application's font database.
     qAddPostRoutine([] { SparePool<T>().Clear(); });
     return true;
   }();
   (void)emptiedWithTheApplication;
-  return pool;
+  return *pool;
 }
 
 // Gives the canvas back its pen, brush and font on every exit path.
