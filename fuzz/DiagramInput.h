@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "platform/Canvas.h"
 
@@ -35,6 +36,7 @@ inline std::string TextDifference(const QByteArray& a, const QByteArray& b) {
 
 inline void LoadPaintSaveDiagram(const QByteArray& input) {
   InitializeDiagramLibrary();  // every element class a stream may name
+  RegisterDiagramFamilies();
   QWidget form;
   form.resize(320, 240);
   TvxDiagram* diagram = Create<TvxDiagram>(&form);

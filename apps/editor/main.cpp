@@ -1,6 +1,7 @@
 // The diagram editor. For now: a main window showing a diagram, empty or read from the file
 // named on the command line.
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "interaction/MouseInteraction.h"
 #include "platform/Exceptions.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   window.resize(1024, 768);
   window.show();
   InitializeDiagramLibrary();
+  RegisterDiagramFamilies();
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {
     try {

@@ -52,6 +52,16 @@ void TCustomDiagramBlock::DrawBlockPath(const TDiagramDrawInfo& info, const TDia
   canvas.Brush()->SetTransparency(transparency);
   canvas.Brush()->Assign(Selected() ? FSelBrush.get() : FBrush.get());
   DrawShape(info, blockInfo);
+  DrawPictureLayersPath(drawer, *outline);
+
+  canvas.Pen()->SetTransparency(transparency);
+  canvas.Pen()->Assign(FPen.get());
+  canvas.Brush()->SetBrushMode(bmClear);
+  DrawShape(info, blockInfo);
+}
+
+void TCustomDiagramBlock::DrawPictureLayersPath(TDgrBlockDrawer& drawer, const TDgrGraphicsPath& outline) {
+  TDgrCanvas& canvas = *drawer.Canvas();
 
   struct TLayer {
     const TGraphic* Graphic;
@@ -69,14 +79,9 @@ void TCustomDiagramBlock::DrawBlockPath(const TDiagramDrawInfo& info, const TDia
   };
   for (const TLayer& layer : layers) {
     if (!layer.Graphic) continue;
-    TDgrOutlineClip clip(canvas, *outline);
+    TDgrOutlineClip clip(canvas, outline);
     DrawGraphicPath(drawer, *layer.Graphic, layer.Placement, layer.TransparentBitmap);
   }
-
-  canvas.Pen()->SetTransparency(transparency);
-  canvas.Pen()->Assign(FPen.get());
-  canvas.Brush()->SetBrushMode(bmClear);
-  DrawShape(info, blockInfo);
 }
 
 void TCustomDiagramBlock::DrawGraphicPath(TDgrBlockDrawer& drawer, const TGraphic& graphic, TPlacement placement,

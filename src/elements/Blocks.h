@@ -242,6 +242,11 @@ protected:
   // Families whose outline depends on more than bounds, angle and shape call this when it
   // changes, so the cached outline is rebuilt.
   void InvalidateOutline() { ++FOutlineRevision; }
+  // The bitmap, metafile and picture layers, each clipped to the outline: on the raster
+  // canvas, or through the engine drawer. Families whose body is not a filled outline draw
+  // these after their own figure.
+  void DrawPictureLayers(const TDiagramDrawInfo& info);
+  void DrawPictureLayersPath(TDgrBlockDrawer& drawer, const TDgrGraphicsPath& outline);
   // Client -> canvas through the diagram; unchanged without one.
   TDot ToCanvas(const TDot& point) const;
   TDot ToClient(const TDot& point) const;
@@ -279,7 +284,6 @@ private:
   void DrawFillLayer(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo);
   void DrawGradientLayer(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo);
   void DrawPatternLayer(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo);
-  void DrawPictureLayers(const TDiagramDrawInfo& info);
   void DrawOutlineLayer(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo);
   enum class TPlacement { Stretch, Center, Tile };
   void DrawGraphic(TCanvas& canvas, const TGraphic& graphic, TPlacement placement);

@@ -4,6 +4,7 @@
 
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "platform/Exceptions.h"
 
@@ -73,6 +74,7 @@ int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& e
   if (!parsed) return 2;
   try {
     InitializeDiagramLibrary();
+    RegisterDiagramFamilies();
     QWidget owner;
     auto* diagram = Create<TvxDiagram>(&owner);
     const TGenerateResult made = GenerateDiagram(diagram, &owner, {parsed->Blocks, parsed->Lines, parsed->Seed});

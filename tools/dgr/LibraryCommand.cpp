@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "elements/DiagramControl.h"
 #include "elements/GroupBlocks.h"
@@ -141,6 +142,7 @@ int RunLibraryCommand(const QStringList& args, QTextStream& out, QTextStream& er
   if (!parsed) return 2;
   try {
     InitializeDiagramLibrary();
+    RegisterDiagramFamilies();
     auto* filer = Create<TDgrLibraryFolderFiler>();
     auto* manager = Create<TDgrLibraryManager>();
     struct TFreeBoth {

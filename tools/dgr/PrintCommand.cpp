@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "pages/PrintJob.h"
 #include "pages/Printers.h"
@@ -104,6 +105,7 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
   TPrintersScope printersScope;
   try {
     InitializeDiagramLibrary();
+    RegisterDiagramFamilies();
     InitializeDiagramPrinting();
     const QByteArray data = ReadInput(parsed->Input);
     QWidget owner;

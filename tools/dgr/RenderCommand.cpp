@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "document/DiagramLibrary.h"
+#include "families/DiagramFamilies.h"
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
 #include "platform/Canvas.h"
@@ -86,6 +87,7 @@ bool ParseEngine(const char* command, const QString& value, TDgrGraphicLib& engi
 
 TvxDiagram* LoadDiagramFile(const QString& path, QWidget& owner, TDgrGraphicLib engine, int zoom) {
   InitializeDiagramLibrary();
+  RegisterDiagramFamilies();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
   const QByteArray data = file.readAll();

@@ -1,0 +1,22 @@
+#include "families/DiagramFamilies.h"
+
+#include "document/DiagramLibrary.h"
+#include "families/DfdBlocks.h"
+#include "families/ElectricBlocks.h"
+#include "families/FamilyGlyphs.h"
+#include "families/FlowchartBlocks.h"
+
+void RegisterDiagramFamilies() {
+  static const bool registered = [] {
+    InitializeDiagramLibrary();
+    RegisterFlowchartDControls();
+    RegisterElectricDControls();
+    // The arrow family registers here.
+    RegisterSecondElectricDControls();
+    RegisterDataFlowDControls();
+    // The UML family registers here.
+    RegisterFamilyGlyphs();
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,41 @@
+#include "families/FamilyBlocks.h"
+
+#include "drawing/DgrCanvas.h"
+#include "platform/Canvas.h"
+
+void SetBlockOriginalRect(TCustomDiagramBlock& block, const TSquare& rect) {
+  block.Drawer()->SetOriginalRect(rect);
+  if (TDgrBlockDrawer* engineDrawer = block.DgrDrawer()) engineDrawer->SetSourceRect(rect);
+  block.UpdateBlockHandles();
+  block.Redraw();
+}
+
+void SetClassLinkPoints(TCustomDiagramBlock& block, std::initializer_list<TClassLinkPoint> points) {
+  TLinkPoints* linkPoints = block.LinkPoints();
+  linkPoints->Clear();
+  for (const TClassLinkPoint& p : points) linkPoints->Add(p.X, p.Y, p.Orientation);
+}
+
+void SetEdgeMidLinkPoints(TCustomDiagramBlock& block, const TSquare& r) {
+  const double midX = (r.Left + r.Right) / 2;
+  const double midY = (r.Top + r.Bottom) / 2;
+  SetClassLinkPoints(block, {{midX, r.Top, aoUp}, {midX, r.Bottom, aoDown}, {r.Left, midY, aoLeft}, {r.Right, midY, aoRight}});
+}
+
+TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints) {
+  TDotArray mapped;
+  mapped.reserve(sourcePoints.size());
+  for (const TDot& p : sourcePoints) mapped.push_back(drawer.PP(p));
+  return drawer.RotPoly(mapped);
+}
+
+void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,
+                     const std::function<void(const TBlockDrawer&)>& drawPlain) {
+  if (info.DgrDrawer) {
+    block.TCustomDiagramBlock::DrawShape(info, blockInfo);
+    return;
+  }
+  const TBlockDrawer& drawer = *block.Drawer();
+  if (info.Canvas && drawer.Canvas() == info.Canvas && info.Canvas->ShapesShowNothing()) return;
+  drawPlain(drawer);
+}

@@ -1,0 +1,207 @@
+#include "FamilyKindsTable.h"
+
+#include <QPolygonF>
+#include <initializer_list>
+
+namespace {
+
+const std::vector<const char*> FixedOutlineBlockNames = {
+    "Name", "Left", "Top", "Width", "Height", "Angle", "Brush", "SelBrush", "Color", "SelColor", "Pen",
+    "Strings", "Alignment", "VertAlign", "ClipText", "WordWrap", "TextCells", "Restrictions", "Font",
+    "DiagramFont", "MinWidth", "MinHeight", "Shadow", "ShowHint", "ParentShowHint", "Hint", "Gradient",
+    "Bitmap", "BitmapMode", "BitmapTransparent", "MetaFile", "Picture", "PictureMode", "Transparent", "Cursor",
+    "StringData", "Visible", "Layer", "LayerName", "Transparency"};
+
+std::vector<const char*> Inserted(std::vector<const char*> names, const char* after, const char* name) {
+  for (auto it = names.begin(); it != names.end(); ++it)
+    if (QByteArray(*it) == after) {
+      names.insert(it + 1, name);
+      break;
+    }
+  return names;
+}
+
+std::vector<const char*> Appended(std::vector<const char*> names, std::initializer_list<const char*> more) {
+  names.insert(names.end(), more);
+  return names;
+}
+
+const std::vector<const char*> CommentNames = Inserted(FixedOutlineBlockNames, "Pen", "LinkPoints");
+const std::vector<const char*> ListNames = Appended(FixedOutlineBlockNames, {"CaptionColor", "Caption", "CaptionFont"});
+
+// The side line's list, unchanged by the data-flow line.
+const std::vector<const char*> SideLineNames = {
+    "Name", "Pen", "SelPen", "SourceArrow", "TargetArrow", "Cursor", "TextCells", "Font", "StringData", "Visible",
+    "Layer", "LayerName", "Transparency", "LineStyle", "Orientation1", "Orientation2"};
+
+const std::vector<const char*> ElectricNames = Inserted(FixedOutlineBlockNames, "Name", "TextAlign");
+
+const std::vector<int> BlockHandles = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Points given in a 0..100 reference space, placed on r.
+QPolygonF Mapped(const QRectF& r, std::initializer_list<QPointF> points) {
+  QPolygonF polygon;
+  for (const QPointF& p : points)
+    polygon << QPointF(r.left() + p.x() * r.width() / 100, r.top() + p.y() * r.height() / 100);
+  return polygon;
+}
+
+QPainterPath PolygonPath(const QPolygonF& polygon) {
+  QPainterPath path;
+  path.addPolygon(polygon);
+  path.closeSubpath();
+  return path;
+}
+
+QPainterPath RectPath(const QRectF& r) {
+  QPainterPath path;
+  path.addRect(r);
+  return path;
+}
+
+TOutlineOracle Polygon(std::initializer_list<QPointF> points) {
+  const std::vector<QPointF> copy(points);
+  return [copy](const QRectF& r, bool) {
+    QPolygonF polygon;
+    for (const QPointF& p : copy) polygon << QPointF(r.left() + p.x() * r.width() / 100, r.top() + p.y() * r.height() / 100);
+    const QPainterPath path = PolygonPath(polygon);
+    return TExpectedOutline{path, path};
+  };
+}
+
+TExpectedOutline Exact(const QPainterPath& path) { return {path, path}; }
+
+TExpectedOutline RoundedEnds(const QRectF& r, double corner) {
+  QPainterPath path;
+  path.addRoundedRect(r, corner / 2, corner / 2);
+  return Exact(path);
+}
+
+// Document: the sheet down to the wave's highest point surely; the wave's band is slack.
+TExpectedOutline DocumentOutline(const QRectF& r, bool) {
+  const double m = std::min(r.width(), r.height());
+  const double crest = 0.9 * r.height() - 0.4 * m * 0.75 - 1;
+  QPainterPath inner = RectPath(QRectF(r.left(), r.top(), r.width(), std::max(0.0, crest)));
+  QPainterPath outer = RectPath(QRectF(r.left(), r.top(), r.width(), r.height() + 1));
+  return {inner, outer};
+}
+
+TExpectedOutline DatabaseOutline(const QRectF& r, bool) {
+  QPainterPath path = RectPath(QRectF(r.left(), r.top() + 0.1 * r.height(), r.width(), 0.8 * r.height()));
+  QPainterPath top;
+  top.addEllipse(QRectF(r.left(), r.top(), r.width(), 0.2 * r.height()));
+  QPainterPath bottom;
+  bottom.addEllipse(QRectF(r.left(), r.top() + 0.8 * r.height(), r.width(), 0.2 * r.height()));
+  return Exact(path.united(top).united(bottom));
+}
+
+// The comment's hit outline: its rectangle on the raster route, the sheet without the cut
+// corner on the path route.
+TExpectedOutline CommentOutline(const QRectF& r, bool pathMode) {
+  if (!pathMode) return Exact(RectPath(r));
+  return Exact(PolygonPath(Mapped(r, {{0, 0}, {90, 0}, {100, 20}, {100, 100}, {0, 100}})));
+}
+
+TExpectedOutline RectOutline(const QRectF& r, bool) { return Exact(RectPath(r)); }
+
+// The process block: a rounded rectangle on the raster route, its rectangle on the path route.
+TExpectedOutline ProcessOutline(const QRectF& r, bool pathMode) {
+  if (pathMode) return Exact(RectPath(r));
+  return RoundedEnds(r, r.height());
+}
+
+const TSquare Ref100{0, 0, 100, 100};
+const std::vector<TExpectedLinkPoint> EdgeMidpoints = {{50, 0, aoUp}, {50, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}};
+const std::vector<TSquare> WholeCell = {{0, 0, 100, 100}};
+
+struct TElectricLayoutRow {
+  TSquare OriginalRect;
+  double Width;
+  double Height;
+  std::vector<TExpectedLinkPoint> LinkPoints;
+};
+
+TElectricLayoutRow DefaultElectric() { return {{0, 0, 80, 40}, 60, 20, {{0, 20, aoLeft}, {80, 20, aoRight}}}; }
+TElectricLayoutRow TransistorLayout() { return {{0, 0, 80, 80}, 40, 40, {{80, 80, aoNone}, {0, 40, aoNone}, {80, 0, aoNone}}}; }
+
+// An electric symbol: its caption cell below its reference rectangle, its rectangle as the
+// hit outline.
+TKindRow Electric(const char* id, const char* caption, int tabPosition, const TElectricLayoutRow& layout) {
+  const TSquare r = layout.OriginalRect;
+  return {id, caption, "Electric", tabPosition, false, layout.Width, layout.Height, r, layout.LinkPoints,
+          {{0, r.Bottom - r.Top, r.Right - r.Left, 2 * (r.Bottom - r.Top)}}, BlockHandles, &ElectricNames, RectOutline};
+}
+
+}  // namespace
+
+const std::vector<TKindRow>& FamilyKindRows() {
+  static const std::vector<TKindRow> rows = {
+      // --- Flowchart ---
+      {"TFlowDecisionBlock", "Decision", "Flowchart", 0, false, 100, 50, Ref100, EdgeMidpoints, WholeCell,
+       BlockHandles, &FixedOutlineBlockNames, Polygon({{50, 0}, {100, 50}, {50, 100}, {0, 50}})},
+      {"TFlowActionBlock", "Action", "Flowchart", 1, false, 100, 50, Ref100, EdgeMidpoints, WholeCell, BlockHandles,
+       &FixedOutlineBlockNames, RectOutline},
+      {"TFlowTerminalBlock", "Terminal", "Flowchart", 2, false, 100, 50, Ref100, EdgeMidpoints, WholeCell,
+       BlockHandles, &FixedOutlineBlockNames,
+       [](const QRectF& r, bool) { return RoundedEnds(r, std::min(r.width(), r.height())); }},
+      {"TFlowDataBlock", "Data", "Flowchart", 3, false, 100, 50, Ref100,
+       {{58, 0, aoUp}, {8, 50, aoLeft}, {92, 50, aoRight}, {42, 100, aoDown}}, {{16, 0, 84, 100}}, BlockHandles,
+       &FixedOutlineBlockNames, Polygon({{0, 100}, {16, 0}, {100, 0}, {84, 100}})},
+      {"TFlowDocumentBlock", "Document", "Flowchart", 4, false, 100, 50, Ref100,
+       {{50, 0, aoUp}, {0, 45, aoLeft}, {100, 45, aoRight}, {50, 90, aoDown}}, WholeCell, BlockHandles,
+       &FixedOutlineBlockNames, DocumentOutline},
+      {"TFlowInputBlock", "Input", "Flowchart", 5, false, 100, 50, Ref100,
+       {{50, 15, aoUp}, {0, 65, aoLeft}, {100, 50, aoRight}, {50, 100, aoDown}}, WholeCell, BlockHandles,
+       &FixedOutlineBlockNames, Polygon({{0, 100}, {0, 30}, {100, 0}, {100, 100}})},
+      {"TFlowCommentBlock", "Comment", "Flowchart", 6, false, 100, 50, Ref100, {}, WholeCell, BlockHandles,
+       &CommentNames, CommentOutline},
+      {"TFlowListBlock", "List", "Flowchart", 7, false, 100, 200, {0, 0, 100, 200}, {},
+       {{0, 20, 100, 200}, {0, 0, 100, 20}}, BlockHandles, &ListNames, RectOutline},
+      {"TDatabaseBlock", "Database", "Flowchart", 8, false, 50, 50, Ref100, EdgeMidpoints, {{0, 20, 100, 100}},
+       BlockHandles, &FixedOutlineBlockNames, DatabaseOutline},
+      // --- Electric, first group ---
+      Electric("TResistorBlock", "Resistor", 0, DefaultElectric()),
+      Electric("TCapacitorBlock", "Capacitor", 1, DefaultElectric()),
+      Electric("TDiodeBlock", "Diode", 2, DefaultElectric()),
+      {"TLampBlock", "Lamp", "Electric", 3, false, 30, 30, {0, 0, 40, 40}, {{0, 20, aoLeft}, {40, 20, aoRight}},
+       {{0, 40, 40, 80}}, BlockHandles, &FixedOutlineBlockNames, RectOutline},
+      // --- Electric, second group ---
+      Electric("TZenerDiodeBlock", "Zener Diode", 4, DefaultElectric()),
+      Electric("TComparatorBlock", "Comparator", 5,
+               {{0, 0, 80, 80}, 40, 40, {{0, 0, aoLeft}, {0, 80, aoLeft}, {80, 80, aoRight}, {80, 40, aoRight}}}),
+      Electric("TInductorBlock", "Inductor", 6, {{0, 0, 60, 20}, 60, 20, {{0, 20, aoNone}, {60, 20, aoNone}}}),
+      Electric("TNonLinearInductorBlock", "Non-linear Inductor", 7,
+               {{0, 0, 60, 20}, 60, 20, {{0, 20, aoNone}, {60, 20, aoNone}}}),
+      Electric("TGroundBlock", "Ground", 8, {{0, 0, 20, 40}, 20, 40, {{10, 0, aoNone}}}),
+      Electric("TNPNTransistorBlock", "NPN Transistor", 9, TransistorLayout()),
+      Electric("TPNPTransistorBlock", "PNP Transistor", 10, TransistorLayout()),
+      Electric("TPTIGBTBlock", "PTIGBT", 11, TransistorLayout()),
+      Electric("TNPTIGBTBlock", "NPTIGBT", 12, TransistorLayout()),
+      Electric("TPinBlock", "PIN", 13, {{0, 0, 80, 80}, 40, 40, {{80, 40, aoNone}, {0, 40, aoNone}}}),
+      Electric("TThyristorBlock", "Thyristor", 14,
+               {{0, 0, 80, 80}, 40, 40, {{80, 40, aoNone}, {0, 40, aoNone}, {80, 80, aoNone}}}),
+      Electric("TMosfetBlock", "Mosfet", 15, TransistorLayout()),
+      Electric("TSwitchBlock", "Switch", 16,
+               {{0, 0, 40, 40}, 40, 40, {{0, 0, aoLeft}, {0, 40, aoLeft}, {40, 40, aoRight}, {40, 0, aoRight}}}),
+      Electric("TDuoCoilXFormBlock", "DuoCoilXForm", 17,
+               {{0, 0, 40, 60}, 40, 60, {{0, 0, aoLeft}, {0, 60, aoLeft}, {40, 0, aoRight}, {40, 60, aoRight}}}),
+      Electric("TTriCoilXFormBlock", "TriCoilXForm", 18,
+               {{0, 0, 40, 60},
+                40,
+                60,
+                {{0, 0, aoLeft}, {0, 60, aoLeft}, {40, 0, aoRight}, {40, 20, aoRight}, {40, 40, aoRight}, {40, 60, aoRight}}}),
+      Electric("TDCVoltageSourceBlock", "DC Voltage Source", 19, {{0, 0, 40, 60}, 40, 60, {{20, 60, aoDown}, {20, 0, aoUp}}}),
+      Electric("TDCCurrentSourceBlock", "DC Current Source", 20, {{0, 0, 40, 60}, 40, 60, {{20, 60, aoDown}, {20, 0, aoUp}}}),
+      // --- Data flow ---
+      {"TDFDProcessBlock", "Process", "Data Flow", 0, false, 100, 50, Ref100, EdgeMidpoints, WholeCell, BlockHandles,
+       &FixedOutlineBlockNames, ProcessOutline},
+      {"TDFDInterfaceBlock", "Interface", "Data Flow", 1, false, 100, 100, Ref100, EdgeMidpoints, WholeCell,
+       BlockHandles, &FixedOutlineBlockNames, RectOutline},
+      {"TDFDDataStoreBlock", "Data Store", "Data Flow", 2, false, 100, 50, Ref100, EdgeMidpoints, WholeCell,
+       BlockHandles, &FixedOutlineBlockNames, RectOutline},
+      // A side line dragged from (40, 40) to (200, 120): three segments, three handles.
+      {"TDFDDataFlowLine", "Data Flow", "Data Flow", 3, true, 0, 0, {}, {{0, 0, aoNone}, {0, 0, aoNone}},
+       {{}, {}, {}}, {0, 0, 0}, &SideLineNames, {}, false},
+  };
+  return rows;
+}
