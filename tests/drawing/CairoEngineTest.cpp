@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPixmap>
 #include <array>
 
 namespace {
@@ -77,16 +78,68 @@ QImage GradientSquare(TDgrGradientMode mode, double angle = 0) {
 
 // --- The paint ------------------------------------------------------------------------------
 
-TEST(CairoPaint, DrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
-  TCairoScene scene(20, 20);
-  FillOnly(scene.Canvas(), clRed);
-  scene.Canvas().Rectangle(0, 0, 20, 20);
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, White, 0)) << "nothing lands before EndDraw";
-  scene.Engine->EndDraw();
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, QColor(255, 0, 0), 0));
-  scene.Image.fill(Qt::white);
-  scene.Engine->EndDraw();
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, White, 0)) << "a second EndDraw hands over nothing again";
+TEST(CairoPaint, OnAnImageDrawsInPlaceInOrderWithThePainter) {
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    QImage image(30, 20, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const auto engine = CreatePaintEngine(dglDirect2D, &painter, TRect{0, 0, 30, 20});
+    const auto drawer = CreateBlockDrawer(dglDirect2D);
+    drawer->SetPaintEngine(engine.get());
+    engine->BeginDraw();
+    EXPECT_TRUE(engine->DrawsInPlace());
+    FillOnly(*drawer->Canvas(), clRed);
+    drawer->Canvas()->Rectangle(0, 0, 20, 20);
+    EXPECT_TRUE(PixelNear(image, 10, 10, QColor(255, 0, 0), 0)) << "lands at once";
+    painter.fillRect(5, 0, 20, 20, Qt::blue);
+    FillOnly(*drawer->Canvas(), clLime);
+    drawer->Canvas()->Rectangle(10, 0, 30, 20);
+    drawer->SetPaintEngine(nullptr);
+    engine->EndDraw();
+    painter.end();
+    EXPECT_TRUE(PixelNear(image, 2, 10, QColor(255, 0, 0), 0));
+    EXPECT_TRUE(PixelNear(image, 7, 10, QColor(0, 0, 255), 0)) << "the painter's drawing covers the first rectangle";
+    EXPECT_TRUE(PixelNear(image, 15, 10, QColor(0, 255, 0), 0)) << "and lies under the second";
+  }
+}
+
+TEST(CairoPaint, OnOtherDevicesDrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  const auto engine = CreatePaintEngine(dglDirect2D, &painter, TRect{0, 0, 20, 20});
+  const auto drawer = CreateBlockDrawer(dglDirect2D);
+  drawer->SetPaintEngine(engine.get());
+  engine->BeginDraw();
+  EXPECT_FALSE(engine->DrawsInPlace());
+  FillOnly(*drawer->Canvas(), clRed);
+  drawer->Canvas()->Rectangle(0, 0, 20, 20);
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "nothing lands before EndDraw";
+  engine->EndDraw();
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, QColor(255, 0, 0), 0));
+  painter.fillRect(0, 0, 20, 20, Qt::white);
+  engine->EndDraw();
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "a second EndDraw hands over nothing again";
+  drawer->SetPaintEngine(nullptr);
+}
+
+TEST(CairoPaint, InPlaceDrawingKeepsToThePaintersClip) {
+  TImageScene scene(40, 40);
+  scene.Painter.translate(10, 0);
+  scene.Painter.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 5, 5));
+  const auto engine = CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{-10, 0, 30, 40});
+  const auto drawer = CreateBlockDrawer(dglDirect2D);
+  drawer->SetPaintEngine(engine.get());
+  engine->BeginDraw();
+  FillOnly(*drawer->Canvas(), clBlue);
+  drawer->Canvas()->Rectangle(-10, 0, 30, 40);
+  drawer->SetPaintEngine(nullptr);
+  engine->EndDraw();
+  const QImage& image = scene.Finish();
+  for (const QPoint inside : {QPoint(10, 0), QPoint(19, 9), QPoint(30, 20), QPoint(34, 24)})
+    EXPECT_TRUE(PixelNear(image, inside.x(), inside.y(), QColor(0, 0, 255), 0)) << inside.x() << "," << inside.y();
+  for (const QPoint outside : {QPoint(9, 0), QPoint(20, 5), QPoint(10, 10), QPoint(29, 20), QPoint(35, 25)})
+    EXPECT_TRUE(PixelNear(image, outside.x(), outside.y(), White, 0)) << outside.x() << "," << outside.y();
 }
 
 TEST(CairoPaint, PaintedAreaFollowsThePainterMapping) {
