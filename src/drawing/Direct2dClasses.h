@@ -281,6 +281,8 @@ public:
   // The source-to-destination mapping of the current shape.
   const QTransform& TransMatrix() const { return FTransMatrix; }
   TD2DPushKind PushKind() const { return FPushKind; }
+  // How many text layouts the canvas made so far (it keeps its recent ones).
+  size_t TextLayoutCount() const;
 
   TSquare StringBounds(const QString& text, const TFont& font, const TSquare& rect, TDgrHAlign hAlign,
                        TVertAlign vAlign, bool wrap, bool rightToLeft) override;

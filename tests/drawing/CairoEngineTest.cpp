@@ -586,6 +586,51 @@ TEST(CairoText, BoundsFollowTheAlignment) {
   EXPECT_NEAR(reversed.Right, 300, 0.5) << "near is the right side when reading right to left";
 }
 
+// Layouts are kept per canvas: a text drawn again is not laid out again, and whatever the
+// layout depends on makes a new one, also after older layouts were dropped.
+TEST(CairoText, KeptLayoutsAnswerAsFreshOnes) {
+  struct TCase {
+    QString Text;
+    int Height;
+    TFontStyles Style;
+    TSquare Box;
+    TDgrHAlign HAlign;
+    TVertAlign VAlign;
+    bool Wrap;
+    bool RightToLeft;
+  };
+  const QString words = QStringLiteral("several words that wrap");
+  const TCase cases[] = {
+      {words, -14, {}, {0, 0, 80, 60}, dhaLeft, vaTop, false, false},
+      {words, -14, {}, {0, 0, 80, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {10, 5, 130, 65}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaCenter, vaCenter, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaRight, vaBottom, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, true},
+      {words, -20, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, TFontStyles(fsBold), {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {QStringLiteral("other"), -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+  };
+  TD2DCanvas kept;
+  for (int round = 0; round < 2; ++round)
+    for (const TCase& c : cases) {
+      const auto font = TestFont(c.Height, c.Style);
+      TD2DCanvas fresh;
+      const TSquare expected = fresh.StringBounds(c.Text, *font, c.Box, c.HAlign, c.VAlign, c.Wrap, c.RightToLeft);
+      const TSquare actual = kept.StringBounds(c.Text, *font, c.Box, c.HAlign, c.VAlign, c.Wrap, c.RightToLeft);
+      EXPECT_EQ(actual, expected) << "round " << round << ", case " << (&c - cases);
+    }
+  // The moved box shares the layout of the one before it; the other nine layouts are more
+  // than the canvas keeps, so the second round lays them out again.
+  EXPECT_EQ(kept.TextLayoutCount(), 2 * (std::size(cases) - 1));
+
+  TD2DCanvas canvas;
+  const auto font = TestFont(-14);
+  for (int i = 0; i < 3; ++i) canvas.StringBounds(words, *font, TSquare{0, 0, 80, 60}, dhaLeft, vaTop, true, false);
+  EXPECT_EQ(canvas.TextLayoutCount(), 1u) << "the same text in the same box is laid out once";
+}
+
 TEST(CairoText, WrapsAtTheBoxWidthOnlyWhenAsked) {
   TD2DCanvas canvas;
   const auto font = TestFont(-14);
