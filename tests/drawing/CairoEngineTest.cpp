@@ -76,6 +76,26 @@ QImage GradientSquare(TDgrGradientMode mode, double angle = 0) {
   return scene.Done().copy();
 }
 
+// A Cairo paint of rect on a painter of any device, with an element drawer attached
+// (Finish, or the end of the paint's scope, detaches the drawer and ends the paint).
+struct TCairoPaint {
+  TCairoPaint(QPainter& painter, const TRect& rect)
+      : Engine(CreatePaintEngine(dglDirect2D, &painter, rect)), Drawer(CreateBlockDrawer(dglDirect2D)) {
+    Drawer->SetPaintEngine(Engine.get());
+    Engine->BeginDraw();
+  }
+  ~TCairoPaint() { Finish(); }
+  TDgrCanvas& Canvas() const { return *Drawer->Canvas(); }
+  void Finish() {
+    if (!Engine) return;
+    Drawer->SetPaintEngine(nullptr);
+    Engine->EndDraw();
+    Engine.reset();
+  }
+  std::unique_ptr<TDgrPaintEngine> Engine;
+  std::unique_ptr<TDgrBlockDrawer> Drawer;
+};
+
 // --- The paint ------------------------------------------------------------------------------
 
 TEST(CairoPaint, OnAnImageDrawsInPlaceInOrderWithThePainter) {
@@ -83,19 +103,15 @@ TEST(CairoPaint, OnAnImageDrawsInPlaceInOrderWithThePainter) {
     QImage image(30, 20, format);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const auto engine = CreatePaintEngine(dglDirect2D, &painter, TRect{0, 0, 30, 20});
-    const auto drawer = CreateBlockDrawer(dglDirect2D);
-    drawer->SetPaintEngine(engine.get());
-    engine->BeginDraw();
-    EXPECT_TRUE(engine->DrawsInPlace());
-    FillOnly(*drawer->Canvas(), clRed);
-    drawer->Canvas()->Rectangle(0, 0, 20, 20);
+    TCairoPaint paint(painter, TRect{0, 0, 30, 20});
+    EXPECT_TRUE(paint.Engine->DrawsInPlace());
+    FillOnly(paint.Canvas(), clRed);
+    paint.Canvas().Rectangle(0, 0, 20, 20);
     EXPECT_TRUE(PixelNear(image, 10, 10, QColor(255, 0, 0), 0)) << "lands at once";
     painter.fillRect(5, 0, 20, 20, Qt::blue);
-    FillOnly(*drawer->Canvas(), clLime);
-    drawer->Canvas()->Rectangle(10, 0, 30, 20);
-    drawer->SetPaintEngine(nullptr);
-    engine->EndDraw();
+    FillOnly(paint.Canvas(), clLime);
+    paint.Canvas().Rectangle(10, 0, 30, 20);
+    paint.Finish();
     painter.end();
     EXPECT_TRUE(PixelNear(image, 2, 10, QColor(255, 0, 0), 0));
     EXPECT_TRUE(PixelNear(image, 7, 10, QColor(0, 0, 255), 0)) << "the painter's drawing covers the first rectangle";
@@ -107,34 +123,26 @@ TEST(CairoPaint, OnOtherDevicesDrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
   QPixmap pixmap(20, 20);
   pixmap.fill(Qt::white);
   QPainter painter(&pixmap);
-  const auto engine = CreatePaintEngine(dglDirect2D, &painter, TRect{0, 0, 20, 20});
-  const auto drawer = CreateBlockDrawer(dglDirect2D);
-  drawer->SetPaintEngine(engine.get());
-  engine->BeginDraw();
-  EXPECT_FALSE(engine->DrawsInPlace());
-  FillOnly(*drawer->Canvas(), clRed);
-  drawer->Canvas()->Rectangle(0, 0, 20, 20);
+  TCairoPaint paint(painter, TRect{0, 0, 20, 20});
+  EXPECT_FALSE(paint.Engine->DrawsInPlace());
+  FillOnly(paint.Canvas(), clRed);
+  paint.Canvas().Rectangle(0, 0, 20, 20);
   EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "nothing lands before EndDraw";
-  engine->EndDraw();
+  paint.Engine->EndDraw();
   EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, QColor(255, 0, 0), 0));
   painter.fillRect(0, 0, 20, 20, Qt::white);
-  engine->EndDraw();
+  paint.Engine->EndDraw();
   EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "a second EndDraw hands over nothing again";
-  drawer->SetPaintEngine(nullptr);
 }
 
 TEST(CairoPaint, InPlaceDrawingKeepsToThePaintersClip) {
   TImageScene scene(40, 40);
   scene.Painter.translate(10, 0);
   scene.Painter.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 5, 5));
-  const auto engine = CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{-10, 0, 30, 40});
-  const auto drawer = CreateBlockDrawer(dglDirect2D);
-  drawer->SetPaintEngine(engine.get());
-  engine->BeginDraw();
-  FillOnly(*drawer->Canvas(), clBlue);
-  drawer->Canvas()->Rectangle(-10, 0, 30, 40);
-  drawer->SetPaintEngine(nullptr);
-  engine->EndDraw();
+  TCairoPaint paint(scene.Painter, TRect{-10, 0, 30, 40});
+  FillOnly(paint.Canvas(), clBlue);
+  paint.Canvas().Rectangle(-10, 0, 30, 40);
+  paint.Finish();
   const QImage& image = scene.Finish();
   for (const QPoint inside : {QPoint(10, 0), QPoint(19, 9), QPoint(30, 20), QPoint(34, 24)})
     EXPECT_TRUE(PixelNear(image, inside.x(), inside.y(), QColor(0, 0, 255), 0)) << inside.x() << "," << inside.y();
@@ -145,14 +153,10 @@ TEST(CairoPaint, InPlaceDrawingKeepsToThePaintersClip) {
 TEST(CairoPaint, PaintedAreaFollowsThePainterMapping) {
   TImageScene scene(40, 40);
   scene.Painter.translate(10, 20);
-  const auto engine = CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{0, 0, 10, 10});
-  const auto drawer = CreateBlockDrawer(dglDirect2D);
-  drawer->SetPaintEngine(engine.get());
-  engine->BeginDraw();
-  FillOnly(*drawer->Canvas(), clBlue);
-  drawer->Canvas()->Rectangle(-5, -5, 30, 30);
-  drawer->SetPaintEngine(nullptr);
-  engine->EndDraw();
+  TCairoPaint paint(scene.Painter, TRect{0, 0, 10, 10});
+  FillOnly(paint.Canvas(), clBlue);
+  paint.Canvas().Rectangle(-5, -5, 30, 30);
+  paint.Finish();
   const QImage& image = scene.Finish();
   EXPECT_TRUE(PixelNear(image, 15, 25, QColor(0, 0, 255), 0));
   EXPECT_TRUE(PixelNear(image, 21, 25, White, 0)) << "the surface covers only the painted area";
