@@ -227,16 +227,10 @@ public:
 
 protected:
   void Changed() override;
-  bool ReadImageSizes() override;
-  void DrawInRect(TCanvas& canvas, const TRect& rect) const override;
 
 private:
-  const QImage& WICBitmap() const;
-
   bool FBitmapTransparent = false;
-  mutable QImage FWICBitmap;
   mutable QImage FKeyedBitmap;
-  mutable bool FDecoded = false;
 };
 
 // A brush texture: the decoded image of its graphic.
@@ -245,14 +239,7 @@ class TD2DPicture : public TDgrPicture {
 public:
   explicit TD2DPicture(QObject* parent = nullptr) : TDgrPicture(parent) {}
   // Premultiplied ARGB with the picture's transparency applied; null when empty.
-  const QImage& D2DImage() const;
-
-protected:
-  void PictureChanged() override;
-
-private:
-  mutable QImage FImage;
-  mutable bool FDecoded = false;
+  const QImage& D2DImage() const { return TextureImage(); }
 };
 
 class TD2DPaintEngine;
