@@ -51,6 +51,8 @@ void BM_RepaintSurface(benchmark::State& state) {
 BENCHMARK(BM_RepaintSurface)
     ->ArgNames({"zoom", "decorated"})
     ->ArgsProduct({{10, 100, 400}, {0, 1}})
+    // The painter fills large areas on a thread pool: CPU time counts every thread.
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

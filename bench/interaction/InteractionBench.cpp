@@ -6,6 +6,7 @@
 //   style: one step (erase and draw the outlines), and the release (move, re-route of
 //   attached lines, keeping in bounds, undo snapshot).
 // - RubberBand: a rubber band over the top left quarter of the view, press to release.
+// Each size of diagram is generated once per run and shared by the benchmarks.
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -33,7 +36,7 @@ struct TFixture {
     TGenerateOptions options;
     options.Blocks = elements / 2;
     options.Lines = elements / 2;
-    GenerateDiagram(diagram, nullptr, options);
+    GenerateDiagram(diagram, &owner, options);
     diagram->ClearUndoStack();
     mouse = diagram->Interaction();
   }
@@ -54,8 +57,18 @@ struct TFixture {
   }
 };
 
+// Freed at the end of main, while the application and the class registry still exist.
+std::map<int, std::unique_ptr<TFixture>> gFixtures;
+
+TFixture& FixtureOf(int elements) {
+  std::unique_ptr<TFixture>& fixture = gFixtures[elements];
+  if (!fixture) fixture = std::make_unique<TFixture>(elements);
+  fixture->diagram->UnselectAll();
+  return *fixture;
+}
+
 void MouseMove(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(50);
   int x = 0;
   for (auto _ : state) {
@@ -66,7 +79,7 @@ void MouseMove(benchmark::State& state) {
 BENCHMARK(MouseMove)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void DragStep(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(1000);
   TDiagramControl* first = fixture.diagram->Selecteds(0);
   const TDot start = fixture.CentreOnCanvas(first);
@@ -81,7 +94,7 @@ void DragStep(benchmark::State& state) {
 BENCHMARK(DragStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void DragRelease(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   fixture.SelectBlocks(1000);
   int round = 0;
   for (auto _ : state) {
@@ -98,7 +111,7 @@ void DragRelease(benchmark::State& state) {
 BENCHMARK(DragRelease)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void RubberBand(benchmark::State& state) {
-  TFixture fixture(static_cast<int>(state.range(0)));
+  TFixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     fixture.mouse->MouseDown(mbLeft, TShiftState(ssLeft), 1, 1);
     fixture.mouse->MouseMove(TShiftState(ssLeft), 500, 300);
@@ -119,5 +132,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gFixtures.clear();
   return 0;
 }

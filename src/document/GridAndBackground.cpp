@@ -126,11 +126,52 @@ void TDiagramBackground::DrawImage(TCanvas& canvas, const TGraphic& image) const
   DrawTiles(canvas, image, rect, diagram.VisibleArea());
 }
 
+namespace {
+
+// The smallest number of copies of a size that spans whole pixels (the zoom is a whole
+// percentage, so copies of a whole-pixel image repeat after at most 100), or 0 when that
+// block would be large.
+int CopiesSpanningWholePixels(double size) {
+  for (int copies = 1; copies <= 100; ++copies) {
+    const double span = copies * size;
+    if (span > 1024) return 0;
+    if (std::abs(span - std::round(span)) < 1e-6 * copies) return copies;
+  }
+  return 0;
+}
+
+bool IsOpaque(const QImage& pixels) {
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+// A block of copies of the pattern, whole pixels wide and high, sampled as the scaled
+// pattern anchored at offset (under a pixel) samples it: filled untransformed from a
+// whole-pixel anchor it gives the same pixels as the scaled fill, at the cost of a copy.
+QImage RepeatingBlock(const QImage& pixels, int width, int height, const QTransform& scaledAtOffset) {
+  QImage block(width, height, pixels.format());
+  block.fill(Qt::transparent);
+  QBrush pattern(pixels);
+  pattern.setTransform(scaledAtOffset);
+  QPainter painter(&block);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(block.rect(), pattern);
+  return block;
+}
+
+}  // namespace
+
 // Copies of the image side by side from the first rectangle rightwards and downwards, over
 // the part of the area they reach: one fill with the image as a pattern anchored at a copy,
 // however many copies the area holds. The pattern is the image drawn at the copies' size
-// rounded up, scaled the rest of the way by the painter; copies under a pixel show as one
-// sample of the image.
+// rounded up, scaled the rest of the way; copies under a pixel show as one sample of the
+// image. A scaled pattern costs the painter a transformed sample per pixel, so when a few
+// copies span whole pixels those are sampled once and filled untransformed.
 void TDiagramBackground::DrawTiles(TCanvas& canvas, const TGraphic& image, const TSquare& first,
                                    const TSquare& area) const {
   const double width = first.Right - first.Left;
@@ -155,8 +196,18 @@ void TDiagramBackground::DrawTiles(TCanvas& canvas, const TGraphic& image, const
     QTransform place = QTransform::fromTranslate(Round(anchorX), Round(anchorY));
     // Whole-pixel copies keep the painter's plain pattern fill.
     if (width != tileWidth || height != tileHeight) {
-      place = QTransform::fromTranslate(anchorX, anchorY);
-      place.scale(width / tileWidth, height / tileHeight);
+      const int copiesX = CopiesSpanningWholePixels(width), copiesY = CopiesSpanningWholePixels(height);
+      const double wholeX = std::floor(anchorX), wholeY = std::floor(anchorY);
+      QTransform scaled = QTransform::fromScale(width / tileWidth, height / tileHeight);
+      if (copiesX > 0 && copiesY > 0) {
+        const QImage block =
+            RepeatingBlock(pixels, int(std::lround(copiesX * width)), int(std::lround(copiesY * height)),
+                           scaled * QTransform::fromTranslate(anchorX - wholeX, anchorY - wholeY));
+        brush = QBrush(block);
+        place = QTransform::fromTranslate(wholeX, wholeY);
+      } else {
+        place = scaled * QTransform::fromTranslate(anchorX, anchorY);
+      }
     }
     brush.setTransform(place);
   }
@@ -181,6 +232,8 @@ const QImage& TDiagramBackground::TileImage(const TGraphic& image, int width, in
     TCanvas tile(&pixels);
     tile.StretchDraw(TRect{0, 0, width, height}, &image);
   }
+  // An opaque pattern is copied where a translucent one is blended pixel by pixel.
+  if (IsOpaque(pixels)) pixels = pixels.convertToFormat(QImage::Format_RGB32);
   FTileCache.Pixels = std::move(pixels);
   return FTileCache.Pixels;
 }

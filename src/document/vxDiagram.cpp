@@ -147,6 +147,24 @@ const QMetaObject* TvxDiagram::ConnectionLineClass() const { return RegisteredLi
 
 // --- Creation -------------------------------------------------------------------------------
 
+namespace {
+
+// The n of a name that equals base followed by n in decimal without leading zeros (letter
+// case ignored, as names compare), else 0.
+int NumberAfterBase(const QString& name, const QString& base) {
+  const qsizetype digits = name.size() - base.size();
+  if (digits < 1 || digits > 9 || !name.startsWith(base, Qt::CaseInsensitive)) return 0;
+  int number = 0;
+  for (qsizetype i = base.size(); i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    if (c < u'0' || c > u'9' || (number == 0 && c == u'0')) return 0;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
+}
+
+}  // namespace
+
 QString TvxDiagram::FindCompName(const QObject* component, const QString& baseName) const {
   QString base = baseName;
   if (base.isEmpty()) {
@@ -154,19 +172,21 @@ QString TvxDiagram::FindCompName(const QObject* component, const QString& baseNa
     if (base.startsWith(u'T')) base.remove(0, 1);
   }
   const QObject* componentOwner = component->parent();
-  // Elements owned by the owners searched below are found there; only the names of the
-  // others are collected, once, rather than one search of the element list per candidate.
-  QSet<QString> elementNames;
+  // Elements owned by the owners searched below are found there through their name index.
+  // Of the others only names of the form base + number can take a candidate: their numbers
+  // are marked once, rather than one search of the element list per candidate.
+  std::vector<bool> numberTaken(FDControls.size() + 2, false);
   for (const TDiagramControl* c : FDControls) {
     const QObject* owner = c->parent();
-    if (owner == componentOwner || owner == Owner() || owner == this) continue;
-    if (!c->Name().isEmpty()) elementNames.insert(c->Name().toCaseFolded());
+    if (owner && (owner == componentOwner || owner == Owner() || owner == this)) continue;
+    const int number = NumberAfterBase(c->Name(), base);
+    if (number > 0 && std::size_t(number) < numberTaken.size()) numberTaken[std::size_t(number)] = true;
   }
   for (int n = 1;; ++n) {
     const QString candidate = base + QString::number(n);
     const bool taken = (componentOwner && FindOwnedComponent(componentOwner, candidate)) ||
-                       (Owner() && FindOwnedComponent(Owner(), candidate)) ||
-                       FindOwnedComponent(this, candidate) || elementNames.contains(candidate.toCaseFolded());
+                       (Owner() && FindOwnedComponent(Owner(), candidate)) || FindOwnedComponent(this, candidate) ||
+                       (std::size_t(n) < numberTaken.size() && numberTaken[std::size_t(n)]);
     if (!taken) return candidate;
   }
 }

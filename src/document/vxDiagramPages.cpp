@@ -51,6 +51,18 @@ TDot TvxDiagram::ScreenPageSize() const {
   return {(conv.X > 0 ? w / conv.X : w) * FZoomRatio, (conv.Y > 0 ? h / conv.Y : h) * FZoomRatio};
 }
 
+namespace {
+
+// The index (from 1) of the last page edge at or before start, a client coordinate; edges
+// lie at multiples of step.
+qint64 FirstPageEdge(double start, double step) {
+  const double index = std::floor(start / step);
+  if (!(index > 1)) return 1;
+  return index < 4e18 ? qint64(index) : qint64(4e18);
+}
+
+}  // namespace
+
 void TvxDiagram::DrawPageLines(TCanvas* canvas) {
   UpdatePrintConv();
   const TSquare printable = PrintableRect();
@@ -61,8 +73,10 @@ void TvxDiagram::DrawPageLines(TCanvas* canvas) {
   saved.Assign(canvas->Pen());
   canvas->SetPen(FPageLines->Pen());
   try {
-    // Stops at the area's edge; the step is at least a third of a pixel (10 mm at 1 % zoom).
-    for (qint64 i = 1;; ++i) {
+    // From the first page edge in the area to the area's edge; the step is at least a third
+    // of a pixel (10 mm at 1 % zoom).
+    const TDot areaStart = CanvasToClient(TDot{area.Left, area.Top});
+    for (qint64 i = FirstPageEdge(areaStart.X, w / FPrintConvX);; ++i) {
       const double x = ClientToCanvas(TDot{w / FPrintConvX * double(i), 0}).X;
       if (!std::isfinite(x) || x >= area.Right) break;
       if (x > area.Left) {
@@ -70,7 +84,7 @@ void TvxDiagram::DrawPageLines(TCanvas* canvas) {
         canvas->LineTo(Round(x), Round(area.Bottom));
       }
     }
-    for (qint64 i = 1;; ++i) {
+    for (qint64 i = FirstPageEdge(areaStart.Y, h / FPrintConvY);; ++i) {
       const double y = ClientToCanvas(TDot{0, h / FPrintConvY * double(i)}).Y;
       if (!std::isfinite(y) || y >= area.Bottom) break;
       if (y > area.Top) {

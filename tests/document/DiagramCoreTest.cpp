@@ -40,6 +40,22 @@ TEST_F(DiagramNaming, ComponentsOfTheFormCountAsTaken) {
   EXPECT_EQ(diagram->FindCompName(diagram->DControls(0), QStringLiteral("Shape")), "Shape1");
 }
 
+// Elements owned elsewhere (no owner the naming searches) take a candidate by their name
+// alone: letter case ignored, and only the exact decimal form of the counter.
+TEST_F(DiagramNaming, ElementsOwnedElsewhereTakeTheirExactCounters) {
+  for (const char* name : {"TestBlock1", "testblock2", "TestBlock04", "TestBlock3x", "TestBlockX5", "Other3"}) {
+    auto* element = Create<TTestBlock>(static_cast<QObject*>(nullptr));
+    element->SetName(QString::fromLatin1(name));
+    element->SetDiagram(diagram);
+  }
+  auto* fresh = Create<TTestBlock>(static_cast<QObject*>(nullptr));
+  EXPECT_EQ(diagram->FindCompName(fresh, QString()), "TestBlock3");
+  EXPECT_EQ(diagram->FindCompName(fresh, QStringLiteral("Other")), "Other1");
+  EXPECT_EQ(diagram->FindCompName(fresh, QStringLiteral("TESTBLOCK")), "TESTBLOCK3");
+  Free(fresh);
+  while (diagram->DControlCount() > 0) Free(diagram->DControls(0));
+}
+
 TEST_F(DiagramNaming, LookupIgnoresCase) {
   auto* block = Add<TTestBlock>();
   auto* line = Add<TTestLine>();

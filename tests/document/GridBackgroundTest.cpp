@@ -225,6 +225,41 @@ TEST_F(SurfacePainting, TiledBackgroundFollowsZoomAndScroll) {
   EXPECT_TRUE(IsColor(5, 5, clBlue));
 }
 
+// Copies a fraction of a pixel wide: along a row, a pixel is red where its centre falls in
+// the left half of a copy (halves split a 10-pixel tile), checked where the centre is clear
+// of the halves' edges.
+TEST_F(SurfacePainting, TilesOfFractionalSizeKeepTheirPlaceAcrossTheView) {
+  QImage halves(10, 10, QImage::Format_RGB32);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y) halves.setPixel(x, y, ColorToQColor(x < 5 ? clRed : clBlue).rgb());
+  TBitmap tile;
+  tile.SetImage(halves);
+  TDiagramBackground& background = *diagram->Background();
+  background.SetBitmap(&tile);
+  background.SetVisible(true);
+  for (int zoom : {37, 64, 125, 133}) {
+    for (int scroll : {0, 7, 100003}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " scroll " << scroll);
+      diagram->SetZoom(zoom);
+      ScrollTo(scroll, scroll);
+      Paint();
+      const double width = 10 * diagram->ZoomRatio();
+      const double start = diagram->ClientToCanvas(TDot{0, 0}).X;
+      int checked = 0, wrong = 0;
+      for (int x = 0; x < 300; ++x) {
+        double phase = std::fmod((x + 0.5 - start) / width, 1.0);
+        if (phase < 0) phase += 1;
+        const double fromEdge = std::min({phase, std::abs(phase - 0.5), 1 - phase}) * width;
+        if (fromEdge < 0.35) continue;
+        ++checked;
+        wrong += !IsColor(x, 100, phase < 0.5 ? clRed : clBlue);
+      }
+      EXPECT_GT(checked, 150);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST_F(SurfacePainting, FixedBackgroundPictureBeforeBitmapAndHidden) {
   TDiagramBackground& background = *diagram->Background();
   background.SetBitmap(MarkedTile().get());
@@ -319,6 +354,18 @@ TEST_F(SurfacePainting, EverythingTogetherInPaintOrder) {
   diagram->SnapGrid()->Pen()->SetColor(clYellow);
   diagram->TopRuler()->SetVisible(true);
   diagram->LeftRuler()->SetVisible(true);
+  // A small sheet, so page lines cross the view: 60 x 40 mm with 10 mm margins, a page of
+  // 40 x 20 mm (151 x 76 units at 300 dpi without a printer).
+  TDiagramPageSettings& page = *diagram->PageSettings();
+  page.SetPaperWidth(60);
+  page.SetPaperHeight(40);
+  for (auto setMargin : {&TDiagramPageSettings::SetLeftMargin, &TDiagramPageSettings::SetTopMargin,
+                         &TDiagramPageSettings::SetRightMargin, &TDiagramPageSettings::SetBottomMargin})
+    (page.*setMargin)(10);
+  diagram->PageLines()->SetVisible(true);
+  diagram->PageLines()->Pen()->SetColor(clFuchsia);
+  diagram->PageLines()->Pen()->SetStyle(psSolid);
+  const double pageHeight = 20 / 25.4 * 300 / (300.0 / 96);
   AddBlock({40, 40, 80, 80});
   for (int zoom : {50, 100, 200}) {
     for (int scroll : {0, 30}) {
@@ -340,6 +387,13 @@ TEST_F(SurfacePainting, EverythingTogetherInPaintOrder) {
         if (zoom >= 100) EXPECT_TRUE(IsColor(dotX + step / 2, dotY + step / 2, clBlue)) << "inside a tile";
         const TPoint middle = diagram->ClientToCanvas(TPoint{60, 61});
         EXPECT_TRUE(IsColor(middle.X, middle.Y, clLime)) << "the element over grid and background";
+        // The first page line across: between two grid dots over the background, under the
+        // left ruler.
+        const int lineY = Round(diagram->ClientToCanvas(TDot{0, pageHeight}).Y);
+        ASSERT_GT(lineY, h);
+        ASSERT_LT(lineY, 200);
+        EXPECT_TRUE(IsColor(dotX + step / 2, lineY, clFuchsia)) << "page line at " << lineY;
+        EXPECT_FALSE(IsColor(w / 2, lineY, clFuchsia)) << "the ruler over the page line";
       }
     }
   }
