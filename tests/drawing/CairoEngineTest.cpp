@@ -119,6 +119,40 @@ TEST(CairoPaint, OnAnImageDrawsInPlaceInOrderWithThePainter) {
   }
 }
 
+// Qt reads the fourth byte of RGB32 pixels as opaque only when it is 0xFF (a copy onto an
+// image with alpha takes it as it is), so drawing in place must keep it on every kind of
+// drawing: smoothed edges, translucent fills, gradients, images and text.
+TEST(CairoPaint, InPlaceDrawingOnRgb32KeepsPixelsOpaque) {
+  QImage image(60, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  {
+    TCairoPaint paint(painter, TRect{0, 0, 60, 60});
+    TDgrCanvas& canvas = paint.Canvas();
+    canvas.Pen()->SetColor(clBlue);
+    canvas.Pen()->SetWidth(1.5);
+    canvas.Brush()->SetBrushMode(bmSolid);
+    canvas.Brush()->SetColor(clRed);
+    canvas.Brush()->SetTransparency(60);
+    canvas.Ellipse(3.3, 4.7, 40.2, 38.9);
+    canvas.Brush()->SetBrushMode(bmGradient);
+    canvas.Brush()->SetGradientMode(gmInOut);
+    canvas.Brush()->SetColor2(clYellow);
+    canvas.Rectangle(20.5, 20.5, 58, 58);
+    const auto font = TestFont(-12);
+    canvas.DrawString("Wy", *font, TSquare{5, 30, 60, 60}, dhaLeft, vaTop, false, false, 30);
+  }
+  painter.end();
+  int translucent = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(line[x]) != 255) ++translucent;
+  }
+  EXPECT_EQ(translucent, 0);
+  EXPECT_FALSE(PixelNear(image, 22, 24, White, 10)) << "something was drawn";
+}
+
 TEST(CairoPaint, OnOtherDevicesDrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
   QPixmap pixmap(20, 20);
   pixmap.fill(Qt::white);
