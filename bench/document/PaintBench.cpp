@@ -81,7 +81,10 @@ TPaintFixture& Fixture(int elements) {
 void BM_Repaint(benchmark::State& state) {
   TPaintFixture& fixture = Fixture(static_cast<int>(state.range(0)));
   fixture.Show(state.range(1) != 0, state.range(2));
-  fixture.Repaint();  // the first pass measures the elements into the index
+  // The first pass measures the elements into the index; the second keeps their pictures
+  // (engines that draw in place), so the timed passes are the steady repaints of the view.
+  fixture.Repaint();
+  fixture.Repaint();
   for (auto _ : state) fixture.Repaint();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["painted"] = fixture.diagram->LastPaintedCount();

@@ -50,14 +50,52 @@ TDirect2DCanvas::TDirect2DCanvas(QPainter* painter, const TRect& rect) : FPainte
   const QRectF area(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
   const QPaintDevice* device = painter->device();
   FDeviceRect = toDevice.mapRect(area).toAlignedRect() & QRect(0, 0, device->width(), device->height());
-  FBase = toDevice * QTransform::fromTranslate(-FDeviceRect.x(), -FDeviceRect.y());
   if (FDeviceRect.isEmpty()) return;
+  if (QImage* target = DirectTarget(painter)) {
+    FBase = toDevice;
+    CreateInPlace(*target);
+  } else {
+    FBase = toDevice * QTransform::fromTranslate(-FDeviceRect.x(), -FDeviceRect.y());
+    CreateOwnImage();
+  }
+  ApplyTransform();
+}
+
+QImage* TDirect2DCanvas::DirectTarget(QPainter* painter) {
+  QPaintDevice* device = painter->device();
+  if (device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  const bool cairoLayout = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+  // A scaled device would need the painter's device transform as well.
+  return cairoLayout && image->devicePixelRatio() == 1 ? image : nullptr;
+}
+
+// The image is not shared while a painter is active on it, so its bits are the memory the
+// painter draws into; both write straight to memory, so their drawing interleaves in order.
+void TDirect2DCanvas::CreateInPlace(QImage& target) {
+  FInPlace = true;
+  const cairo_format_t format =
+      target.format() == QImage::Format_RGB32 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  FSurface = cairo_image_surface_create_for_data(target.bits(), format, target.width(), target.height(),
+                                                 static_cast<int>(target.bytesPerLine()));
+  FContext = cairo_create(FSurface);
+  // What the painter would not let through: the painted area and the painter's clip.
+  cairo_rectangle(FContext, FDeviceRect.x(), FDeviceRect.y(), FDeviceRect.width(), FDeviceRect.height());
+  cairo_clip(FContext);
+  if (FPainter->hasClipping()) {
+    const QRegion clip = FPainter->combinedTransform().map(FPainter->clipRegion());
+    for (const QRect& part : clip) cairo_rectangle(FContext, part.x(), part.y(), part.width(), part.height());
+    cairo_clip(FContext);
+  }
+}
+
+void TDirect2DCanvas::CreateOwnImage() {
   FImage = QImage(FDeviceRect.size(), QImage::Format_ARGB32_Premultiplied);
   FImage.fill(Qt::transparent);
   FSurface = cairo_image_surface_create_for_data(FImage.bits(), CAIRO_FORMAT_ARGB32, FImage.width(), FImage.height(),
                                                  static_cast<int>(FImage.bytesPerLine()));
   FContext = cairo_create(FSurface);
-  ApplyTransform();
 }
 
 TDirect2DCanvas::~TDirect2DCanvas() {
@@ -77,7 +115,7 @@ void TDirect2DCanvas::ApplyTransform() {
 }
 
 void TDirect2DCanvas::BeginDraw() {
-  if (!FContext || !FDirty) return;
+  if (!FContext || !FDirty || FInPlace) return;
   cairo_surface_flush(FSurface);
   std::memset(FImage.bits(), 0, static_cast<size_t>(FImage.sizeInBytes()));
   cairo_surface_mark_dirty(FSurface);
@@ -87,6 +125,10 @@ void TDirect2DCanvas::BeginDraw() {
 void TDirect2DCanvas::EndDraw() {
   if (!FContext || !FDirty) return;
   cairo_surface_flush(FSurface);
+  if (FInPlace) {
+    FDirty = false;
+    return;
+  }
   FPainter->save();
   FPainter->resetTransform();
   FPainter->setOpacity(1);

@@ -7,51 +7,30 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
-
-// The Pango context of a canvas, made on first use.
-struct TD2DTextContext {
-  TD2DTextContext() : Context(pango_font_map_create_context(pango_cairo_font_map_get_default())) {}
-  ~TD2DTextContext() { g_object_unref(Context); }
-  TD2DTextContext(const TD2DTextContext&) = delete;
-  TD2DTextContext& operator=(const TD2DTextContext&) = delete;
-  PangoContext* Context;
-};
-
-// Made here, where the text context is complete.
-TD2DCanvas::TD2DCanvas(QPainter* handle)
-    : TDgrCanvas(nullptr), FBrush(std::make_unique<TD2DBrush>()), FPen(std::make_unique<TD2DPen>()) {
-  SetHandle(handle);
-}
-
-TD2DCanvas::~TD2DCanvas() { SetPaintEngine(nullptr); }
 
 namespace {
 
 double FromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
-// A laid-out text: each line placed relative to the top-left corner of the layout box.
-class TTextBlock {
-public:
-  struct TLine {
-    PangoLayoutLine* Line;
-    QPointF Origin;  // left end of the baseline
-  };
-
-  TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TGPTextFormat& format);
-  ~TTextBlock() { g_object_unref(FLayout); }
-  TTextBlock(const TTextBlock&) = delete;
-  TTextBlock& operator=(const TTextBlock&) = delete;
-
-  const std::vector<TLine>& Lines() const { return FLines; }
-  const QRectF& Bounds() const { return FBounds; }
-
-private:
-  PangoLayout* FLayout;
-  std::vector<TLine> FLines;
-  QRectF FBounds;
-};
+// Text is laid out in world units with the font's own advances (neither rounded nor hinted),
+// as the default engine lays it out, so that it takes the same room at every zoom.
+PangoContext* NewTextContext(cairo_antialias_t antialias, PangoDirection direction) {
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  pango_context_set_base_dir(context, direction);
+  pango_context_set_matrix(context, nullptr);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, antialias);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  return context;
+}
 
 PangoFontDescription* FontDescription(const TFont& font) {
   const QFont& qfont = font.ToQFont();
@@ -63,16 +42,51 @@ PangoFontDescription* FontDescription(const TFont& font) {
   return description;
 }
 
-TTextBlock::TTextBlock(PangoContext* context, const QString& text, const TFont& font, const TGPTextFormat& format) {
-  pango_context_set_base_dir(context, format.RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+// What a layout depends on: the text, the font, the box and format, and how glyphs are
+// smoothed (kept in the layout's fonts).
+struct TTextKey {
+  QString Text;
+  QFont Font;
+  int PixelSize = 0;
+  TGPTextFormat Format;
+  cairo_antialias_t Antialias = CAIRO_ANTIALIAS_DEFAULT;
+  friend bool operator==(const TTextKey&, const TTextKey&) = default;
+};
+
+// A laid-out text: each line placed relative to the top-left corner of the layout box.
+class TTextBlock {
+public:
+  struct TLine {
+    PangoLayoutLine* Line;
+    QPointF Origin;  // left end of the baseline
+  };
+
+  TTextBlock(PangoContext* context, TTextKey key, const TFont& font);
+  ~TTextBlock() { g_object_unref(FLayout); }
+  TTextBlock(const TTextBlock&) = delete;
+  TTextBlock& operator=(const TTextBlock&) = delete;
+
+  const TTextKey& Key() const { return FKey; }
+  const std::vector<TLine>& Lines() const { return FLines; }
+  const QRectF& Bounds() const { return FBounds; }
+
+private:
+  TTextKey FKey;
+  PangoLayout* FLayout;
+  std::vector<TLine> FLines;
+  QRectF FBounds;
+};
+
+TTextBlock::TTextBlock(PangoContext* context, TTextKey key, const TFont& font) : FKey(std::move(key)) {
+  const TGPTextFormat& format = FKey.Format;
   FLayout = pango_layout_new(context);
   pango_layout_set_auto_dir(FLayout, FALSE);
-  const QByteArray utf8 = text.toUtf8();
+  const QByteArray utf8 = FKey.Text.toUtf8();
   pango_layout_set_text(FLayout, utf8.constData(), static_cast<int>(utf8.size()));
   PangoFontDescription* description = FontDescription(font);
   pango_layout_set_font_description(FLayout, description);
   pango_font_description_free(description);
-  const QFont& qfont = font.ToQFont();
+  const QFont& qfont = FKey.Font;
   if (qfont.underline() || qfont.strikeOut()) {
     PangoAttrList* attributes = pango_attr_list_new();
     if (qfont.underline()) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -124,27 +138,70 @@ cairo_antialias_t TextAntialias(TDgrTextRenderingMode mode) {
   }
 }
 
-// Text is laid out in world units with the font's own advances (neither rounded nor hinted),
-// as the default engine lays it out, so that it takes the same room at every zoom.
-void SetFontOptions(PangoContext* context, cairo_antialias_t antialias) {
-  pango_context_set_matrix(context, nullptr);
-  pango_context_set_round_glyph_positions(context, FALSE);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, antialias);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
+}  // namespace
+
+// The Pango contexts and recent layouts of a canvas. A context is made on first use for each
+// smoothing and reading direction and never changed afterwards: a change would lay out
+// again every layout made on it, and the layouts kept here hand out their lines.
+struct TD2DTextContext {
+  static constexpr size_t Capacity = 8;
+
+  TD2DTextContext() = default;
+  ~TD2DTextContext() {
+    FBlocks.clear();
+    for (PangoContext* context : FContexts)
+      if (context) g_object_unref(context);
+  }
+  TD2DTextContext(const TD2DTextContext&) = delete;
+  TD2DTextContext& operator=(const TD2DTextContext&) = delete;
+
+  // The layout of text in font and format, made when not kept (most recent first).
+  const TTextBlock& Find(const QString& text, const TFont& font, const TGPTextFormat& format,
+                         cairo_antialias_t antialias) {
+    TTextKey key{text, font.ToQFont(), font.CharacterPixelSize(), format, antialias};
+    const auto found =
+        std::find_if(FBlocks.begin(), FBlocks.end(), [&](const auto& block) { return block->Key() == key; });
+    if (found != FBlocks.end()) {
+      std::rotate(FBlocks.begin(), found, found + 1);
+    } else {
+      if (FBlocks.size() == Capacity) FBlocks.pop_back();
+      PangoContext* context = Context(antialias, format.RightToLeft);
+      ++FLayoutCount;
+      FBlocks.insert(FBlocks.begin(), std::make_unique<TTextBlock>(context, std::move(key), font));
+    }
+    return *FBlocks.front();
+  }
+  size_t LayoutCount() const { return FLayoutCount; }
+
+private:
+  PangoContext* Context(cairo_antialias_t antialias, bool rightToLeft) {
+    const size_t smoothing = antialias == CAIRO_ANTIALIAS_NONE ? 0 : antialias == CAIRO_ANTIALIAS_GRAY ? 1 : 2;
+    PangoContext*& context = FContexts[smoothing * 2 + (rightToLeft ? 1 : 0)];
+    if (!context) context = NewTextContext(antialias, rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    return context;
+  }
+
+  std::array<PangoContext*, 6> FContexts{};
+  std::vector<std::unique_ptr<TTextBlock>> FBlocks;
+  size_t FLayoutCount = 0;
+};
+
+// Made here, where the text context is complete.
+TD2DCanvas::TD2DCanvas(QPainter* handle)
+    : TDgrCanvas(nullptr), FBrush(std::make_unique<TD2DBrush>()), FPen(std::make_unique<TD2DPen>()) {
+  SetHandle(handle);
 }
 
-}  // namespace
+TD2DCanvas::~TD2DCanvas() { SetPaintEngine(nullptr); }
+
+size_t TD2DCanvas::TextLayoutCount() const { return FText ? FText->LayoutCount() : 0; }
 
 TSquare TD2DCanvas::StringBounds(const QString& text, const TFont& font, const TSquare& rect, TDgrHAlign hAlign,
                                  TVertAlign vAlign, bool wrap, bool rightToLeft) {
   if (!IsFinite(rect)) return rect;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
-  SetFontOptions(FText->Context, CAIRO_ANTIALIAS_GRAY);
-  const TTextBlock block(FText->Context, text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+  const TTextBlock& block =
+      FText->Find(text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft), CAIRO_ANTIALIAS_GRAY);
   const QRectF bounds = block.Bounds().translated(rect.Left, rect.Top);
   return TSquare{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
 }
@@ -158,8 +215,8 @@ void TD2DCanvas::DrawString(const QString& text, const TFont& font, const TSquar
   cairo_t* context = DrawingContext();
   if (!context) return;
   if (!FText) FText = std::make_unique<TD2DTextContext>();
-  SetFontOptions(FText->Context, TextAntialias(Direct2DCanvas()->TextMode()));
-  const TTextBlock block(FText->Context, text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft));
+  const TTextBlock& block = FText->Find(text, font, MakeTextFormat(rect, hAlign, vAlign, wrap, rightToLeft),
+                                        TextAntialias(Direct2DCanvas()->TextMode()));
   cairo_set_source_rgba(context, color.redF(), color.greenF(), color.blueF(), opacity);
   // Underlined text is cut at its layout rectangle; other text may run over it.
   const bool clipped = font.ToQFont().underline();

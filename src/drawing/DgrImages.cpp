@@ -1,4 +1,5 @@
 #include "drawing/DgrImages.h"
+#include "drawing/ImageDecoding.h"
 
 // -------------------------------------------------------------------------------- TDgrGraphic
 
@@ -57,6 +58,34 @@ void TDgrGraphic::Draw(TCanvas& canvas, const TRect& rect) const {
   DrawInRect(canvas, rect);
 }
 
+const QImage& TDgrGraphic::DecodedImage() const {
+  if (!FDecoded) {
+    FDecodedImage = Empty() ? QImage() : DecodeImageBytes(Data());
+    FDecoded = true;
+  }
+  return FDecodedImage;
+}
+
+void TDgrGraphic::Changed() {
+  FDecodedImage = QImage();
+  FDecoded = false;
+  TGraphic::Changed();
+}
+
+bool TDgrGraphic::ReadImageSizes() {
+  const QSize size = ReadImageBytesSize(Data());
+  if (!size.isValid()) {
+    SetImageSize(0, 0);
+    return false;
+  }
+  SetImageSize(size.width(), size.height());
+  return true;
+}
+
+void TDgrGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
+  DrawDecodedImage(canvas, rect, DecodedImage(), Transparent());
+}
+
 // -------------------------------------------------------------------------------- TDgrPicture
 
 TDgrPicture::TDgrPicture(QObject* parent) : TPicture(parent) {
@@ -71,7 +100,17 @@ void TDgrPicture::SetTransparency(int value) {
 }
 
 void TDgrPicture::PictureChanged() {
+  FTextureImage = QImage();
+  FTextureMade = false;
   if (OnPictureChange) OnPictureChange(this);
+}
+
+const QImage& TDgrPicture::TextureImage() const {
+  if (!FTextureMade) {
+    FTextureImage = ::TextureImage(Graphic(), Transparency());
+    FTextureMade = true;
+  }
+  return FTextureImage;
 }
 
 void TDgrPicture::Assign(const TPersistent* source) {

@@ -9,6 +9,7 @@
 #include "platform/Pictures.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <memory>
 
 // One decoded image of an engine.
@@ -44,22 +45,27 @@ public:
   // False when empty or when the engine cannot read the size from the bytes.
   bool GetImageSizes();
 
+  // The bytes decoded as premultiplied ARGB on first use; null when empty or undecodable.
+  const QImage& DecodedImage() const;
+
 protected:
-  // Draws the decoded image into rect of a raster canvas.
-  virtual void DrawInRect(TCanvas& canvas, const TRect& rect) const {}
-  // Decodes the header and sets the size; answers whether it could.
-  virtual bool ReadImageSizes() = 0;
+  // Draws the decoded image into rect of a raster canvas (keyed when Transparent).
+  virtual void DrawInRect(TCanvas& canvas, const TRect& rect) const;
+  // Reads the size from the image header and sets it; answers whether it could.
+  virtual bool ReadImageSizes();
   void SetImageSize(int width, int height) {
     FWidth = width;
     FHeight = height;
   }
-  // Engines drop their decoded image here.
-  void Changed() override { TGraphic::Changed(); }
+  // Drops the decoded image (engines drop what they made of it here too).
+  void Changed() override;
 
 private:
   void TakeBytes(const QByteArray& bytes);
 
   QByteArray FDatastream;
+  mutable QImage FDecodedImage;
+  mutable bool FDecoded = false;
   bool FIsEmpty = true;
   int FWidth = 0;
   int FHeight = 0;
@@ -81,10 +87,16 @@ public:
 
   void Assign(const TPersistent* source) override;
 
+  // The graphic decoded as premultiplied ARGB with the transparency applied, kept until the
+  // picture changes; null without a graphic.
+  const QImage& TextureImage() const;
+
 protected:
-  // Every change of the picture or of its graphic ends here.
+  // Every change of the picture or of its graphic ends here (and drops the texture image).
   virtual void PictureChanged();
 
 private:
   int FTransparency = 0;
+  mutable QImage FTextureImage;
+  mutable bool FTextureMade = false;
 };

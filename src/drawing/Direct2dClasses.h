@@ -2,9 +2,11 @@
 // The alternative path engine (dglDirect2D), drawing with Cairo and laying out text with
 // Pango.
 //
-// A paint draws into an image of its own (a Cairo image surface sharing the memory of a
+// On a painter of a 32-bit image the engine draws straight into the image's memory (in
+// place, clipped to the painted area and the painter's clip). On any other device a paint
+// draws into an image of its own (a Cairo image surface sharing the memory of a
 // premultiplied ARGB image of the painted area) that EndDraw hands to the paint's painter
-// in one piece, so this engine does not draw in place.
+// in one piece.
 //
 // Particulars, where it differs from the default engine on purpose:
 // - the centre-to-edge gradient modes are elliptical radial gradients;
@@ -28,8 +30,9 @@
 
 enum TD2DPushKind { pkNone, pkAxisAligned, pkLayer };
 
-// The render target of a paint: a Cairo context on an image of the painted area, with the
-// world transform of the paint (applied over the painter's own mapping of that area).
+// The render target of a paint: a Cairo context on the painter's image or on an image of
+// the painted area, with the world transform of the paint (applied over the painter's own
+// mapping of that area).
 class TDirect2DCanvas {
 public:
   // painter must be active and outlive the target; rect is the painted area in the
@@ -44,11 +47,13 @@ public:
   QPainter* Painter() const { return FPainter; }
   // Where the image goes on the painter's device.
   const QRect& DeviceRect() const { return FDeviceRect; }
-  const QImage& Image() const { return FImage; }
+  // Drawing lands on the painter's device as it is made (the device is a 32-bit image).
+  bool InPlace() const { return FInPlace; }
 
-  // Clears the image.
+  // Clears the image of its own.
   void BeginDraw();
-  // Draws the image onto the painter's device and clears it.
+  // Draws the image of its own onto the painter's device and clears it; in place, only
+  // completes the drawing made so far.
   void EndDraw();
   // Something was drawn since the image was last cleared.
   void MarkDrawn() { FDirty = true; }
@@ -58,7 +63,7 @@ public:
   void SetTransform(const QTransform& value);
   // Puts the world transform back into the context (after a context restore).
   void ApplyTransform();
-  // World units to image pixels.
+  // World units to pixels of the image drawn on.
   QTransform WorldToImage() const { return FTransform * FBase; }
 
   bool Antialias() const { return FAntialias; }
@@ -67,9 +72,15 @@ public:
   void SetTextMode(TDgrTextRenderingMode value) { FTextMode = value; }
 
 private:
+  // The painter's image when it can be drawn on directly, else nullptr.
+  static QImage* DirectTarget(QPainter* painter);
+  void CreateInPlace(QImage& target);
+  void CreateOwnImage();
+
   QPainter* FPainter;
   QRect FDeviceRect;
   QImage FImage;
+  bool FInPlace = false;
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FContext = nullptr;
   QTransform FBase;
@@ -216,16 +227,10 @@ public:
 
 protected:
   void Changed() override;
-  bool ReadImageSizes() override;
-  void DrawInRect(TCanvas& canvas, const TRect& rect) const override;
 
 private:
-  const QImage& WICBitmap() const;
-
   bool FBitmapTransparent = false;
-  mutable QImage FWICBitmap;
   mutable QImage FKeyedBitmap;
-  mutable bool FDecoded = false;
 };
 
 // A brush texture: the decoded image of its graphic.
@@ -234,14 +239,7 @@ class TD2DPicture : public TDgrPicture {
 public:
   explicit TD2DPicture(QObject* parent = nullptr) : TDgrPicture(parent) {}
   // Premultiplied ARGB with the picture's transparency applied; null when empty.
-  const QImage& D2DImage() const;
-
-protected:
-  void PictureChanged() override;
-
-private:
-  mutable QImage FImage;
-  mutable bool FDecoded = false;
+  const QImage& D2DImage() const { return TextureImage(); }
 };
 
 class TD2DPaintEngine;
@@ -270,6 +268,8 @@ public:
   // The source-to-destination mapping of the current shape.
   const QTransform& TransMatrix() const { return FTransMatrix; }
   TD2DPushKind PushKind() const { return FPushKind; }
+  // How many text layouts the canvas made so far (it keeps its recent ones).
+  size_t TextLayoutCount() const;
 
   TSquare StringBounds(const QString& text, const TFont& font, const TSquare& rect, TDgrHAlign hAlign,
                        TVertAlign vAlign, bool wrap, bool rightToLeft) override;
@@ -340,6 +340,7 @@ public:
   void SetTextRenderingMode(TDgrTextRenderingMode value) override;
   void BeginDraw() override;
   void EndDraw() override;
+  bool DrawsInPlace() const override { return FDirect2DCanvas->InPlace(); }
   int ResetTransform() override;
   int RotateTransform(double angle) override;
   int ScaleTransform(double sx, double sy) override;

@@ -154,17 +154,6 @@ class TGdipGraphic : public TDgrGraphic {
 public:
   explicit TGdipGraphic(QObject* parent = nullptr) : TDgrGraphic(parent) {}
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TGdipGraphic>(); }
-  // The decoded image as 32-bit premultiplied ARGB; null when empty or undecodable.
-  const QImage& DecodedImage() const;
-
-protected:
-  void Changed() override;
-  bool ReadImageSizes() override;
-  void DrawInRect(TCanvas& canvas, const TRect& rect) const override;
-
-private:
-  mutable QImage FGPImage;
-  mutable bool FDecoded = false;
 };
 
 // A brush texture: the decoded image of its graphic, kept until the picture changes.
@@ -173,14 +162,7 @@ class TGdipPicture : public TDgrPicture {
 public:
   explicit TGdipPicture(QObject* parent = nullptr) : TDgrPicture(parent) {}
   // Premultiplied ARGB with the picture's transparency applied; null when empty.
-  const QImage& GPImage() const;
-
-protected:
-  void PictureChanged() override;
-
-private:
-  mutable QImage FGPImage;
-  mutable bool FDecoded = false;
+  const QImage& GPImage() const { return TextureImage(); }
 };
 
 class TGdipPaintEngine;

@@ -23,55 +23,10 @@ QImage OpaqueBitmapImage(const TBitmap& bitmap) {
 
 QImage DecodeGraphicImage(const TGraphic& graphic) {
   if (graphic.Empty()) return QImage();
-  if (const auto* gdip = qobject_cast<const TGdipGraphic*>(&graphic)) return gdip->DecodedImage();
+  if (const auto* engine = qobject_cast<const TDgrGraphic*>(&graphic)) return engine->DecodedImage();
   if (const auto* bitmap = qobject_cast<const TBitmap*>(&graphic)) return OpaqueBitmapImage(*bitmap);
   if (const auto* encoded = qobject_cast<const TEncodedImage*>(&graphic)) return PremultipliedImage(encoded->Image());
   TGdipGraphic copy;
   copy.Assign(&graphic);
   return copy.DecodedImage();
-}
-
-// ------------------------------------------------------------------------------- TGdipGraphic
-
-const QImage& TGdipGraphic::DecodedImage() const {
-  if (!FDecoded) {
-    FGPImage = Empty() ? QImage() : DecodeImageBytes(Data());
-    FDecoded = true;
-  }
-  return FGPImage;
-}
-
-void TGdipGraphic::Changed() {
-  FGPImage = QImage();
-  FDecoded = false;
-  TDgrGraphic::Changed();
-}
-
-bool TGdipGraphic::ReadImageSizes() {
-  const QSize size = ReadImageBytesSize(Data());
-  if (!size.isValid()) {
-    SetImageSize(0, 0);
-    return false;
-  }
-  SetImageSize(size.width(), size.height());
-  return true;
-}
-
-void TGdipGraphic::DrawInRect(TCanvas& canvas, const TRect& rect) const {
-  DrawDecodedImage(canvas, rect, DecodedImage(), Transparent());
-}
-
-// ------------------------------------------------------------------------------- TGdipPicture
-
-const QImage& TGdipPicture::GPImage() const {
-  if (FDecoded) return FGPImage;
-  FDecoded = true;
-  FGPImage = TextureImage(Graphic(), Transparency());
-  return FGPImage;
-}
-
-void TGdipPicture::PictureChanged() {
-  FGPImage = QImage();
-  FDecoded = false;
-  TDgrPicture::PictureChanged();
 }

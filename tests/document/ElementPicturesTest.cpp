@@ -1,4 +1,4 @@
-// Screen passes of the path engine copy unchanged elements from pictures kept from earlier
+// Screen passes of the path engines copy unchanged elements from pictures kept from earlier
 // passes. Two identical generated diagrams, one with pictures and one without, must look the
 // same through every kind of change. (The suite's checking mode also compares every reused
 // picture with the element drawn afresh.)
@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -45,9 +46,9 @@ struct TView {
   TvxDiagram* diagram = Create<TvxDiagram>(&owner);
   QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
 
-  explicit TView(bool pictures) {
+  TView(bool pictures, TDgrGraphicLib engine) {
     diagram->resize(kWidth, kHeight);
-    diagram->SetGraphicLib(dglGDIPlus);
+    diagram->SetGraphicLib(engine);
     diagram->ElementPictures().SetEnabled(pictures);
     TGenerateOptions options;
     options.Blocks = 40;
@@ -71,10 +72,11 @@ struct TView {
   }
 };
 
-struct ElementPictures : ::testing::Test {
+// Both engines that draw in place onto the view's image: the default one and the Cairo one.
+struct ElementPictures : ::testing::TestWithParam<TDgrGraphicLib> {
   static void SetUpTestSuite() { InitializeDiagramLibrary(); }
-  TView pictured{true};
-  TView drawn{false};
+  TView pictured{true, GetParam()};
+  TView drawn{false, GetParam()};
 
   void Both(const std::function<void(TView&)>& change) {
     change(pictured);
@@ -87,7 +89,7 @@ struct ElementPictures : ::testing::Test {
   }
 };
 
-TEST_F(ElementPictures, CopiedElementsLookLikeDrawnOnes) {
+TEST_P(ElementPictures, CopiedElementsLookLikeDrawnOnes) {
   for (const int zoom : {30, 100, 175}) {
     SCOPED_TRACE(zoom);
     Both([&](TView& view) {
@@ -107,7 +109,7 @@ TEST_F(ElementPictures, CopiedElementsLookLikeDrawnOnes) {
   EXPECT_EQ(drawn.diagram->ElementPictures().Count(), 0u);
 }
 
-TEST_F(ElementPictures, EveryChangeShowsInTheNextPass) {
+TEST_P(ElementPictures, EveryChangeShowsInTheNextPass) {
   Both([](TView& view) { view.diagram->SetZoom(100); });
   const std::pair<const char*, std::function<void(TView&)>> changes[] = {
       {"move", [](TView& v) { v.Block(4)->MoveBy(7, 5); }},
@@ -146,7 +148,7 @@ TEST_F(ElementPictures, EveryChangeShowsInTheNextPass) {
   }
 }
 
-TEST_F(ElementPictures, HandlersThatDrawTurnPicturesOff) {
+TEST_P(ElementPictures, HandlersThatDrawTurnPicturesOff) {
   int drawnBlocks = 0;
   pictured.diagram->OnDrawBlock = [&](TvxDiagram*, TDiagramControl*, const TDiagramDrawInfo&,
                                       const TDiagramDrawBlockInfo&, bool&) { ++drawnBlocks; };
@@ -172,7 +174,7 @@ public:
   TColor Tint = clRed;
 };
 
-TEST_F(ElementPictures, TheCheckingModeFindsAStalePicture) {
+TEST_P(ElementPictures, TheCheckingModeFindsAStalePicture) {
   auto* block = Create<TTintedBlock>(&pictured.owner);
   block->SetName(QStringLiteral("Tinted"));
   block->SetLeft(200);
@@ -184,6 +186,11 @@ TEST_F(ElementPictures, TheCheckingModeFindsAStalePicture) {
   block->Tint = clBlue;
   EXPECT_THROW(pictured.Paint(), std::logic_error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ElementPictures, ::testing::Values(dglGDIPlus, dglDirect2D),
+                         [](const ::testing::TestParamInfo<TDgrGraphicLib>& info) {
+                           return info.param == dglDirect2D ? std::string("Cairo") : std::string("Default");
+                         });
 
 // The pictures of one view fill at most the page budget; a view that needs more is drawn
 // directly until the view changes.

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPixmap>
 #include <array>
 
 namespace {
@@ -75,31 +76,121 @@ QImage GradientSquare(TDgrGradientMode mode, double angle = 0) {
   return scene.Done().copy();
 }
 
+// A Cairo paint of rect on a painter of any device, with an element drawer attached
+// (Finish, or the end of the paint's scope, detaches the drawer and ends the paint).
+struct TCairoPaint {
+  TCairoPaint(QPainter& painter, const TRect& rect)
+      : Engine(CreatePaintEngine(dglDirect2D, &painter, rect)), Drawer(CreateBlockDrawer(dglDirect2D)) {
+    Drawer->SetPaintEngine(Engine.get());
+    Engine->BeginDraw();
+  }
+  ~TCairoPaint() { Finish(); }
+  TDgrCanvas& Canvas() const { return *Drawer->Canvas(); }
+  void Finish() {
+    if (!Engine) return;
+    Drawer->SetPaintEngine(nullptr);
+    Engine->EndDraw();
+    Engine.reset();
+  }
+  std::unique_ptr<TDgrPaintEngine> Engine;
+  std::unique_ptr<TDgrBlockDrawer> Drawer;
+};
+
 // --- The paint ------------------------------------------------------------------------------
 
-TEST(CairoPaint, DrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
-  TCairoScene scene(20, 20);
-  FillOnly(scene.Canvas(), clRed);
-  scene.Canvas().Rectangle(0, 0, 20, 20);
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, White, 0)) << "nothing lands before EndDraw";
-  scene.Engine->EndDraw();
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, QColor(255, 0, 0), 0));
-  scene.Image.fill(Qt::white);
-  scene.Engine->EndDraw();
-  EXPECT_TRUE(PixelNear(scene.Image, 10, 10, White, 0)) << "a second EndDraw hands over nothing again";
+TEST(CairoPaint, OnAnImageDrawsInPlaceInOrderWithThePainter) {
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    QImage image(30, 20, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCairoPaint paint(painter, TRect{0, 0, 30, 20});
+    EXPECT_TRUE(paint.Engine->DrawsInPlace());
+    FillOnly(paint.Canvas(), clRed);
+    paint.Canvas().Rectangle(0, 0, 20, 20);
+    EXPECT_TRUE(PixelNear(image, 10, 10, QColor(255, 0, 0), 0)) << "lands at once";
+    painter.fillRect(5, 0, 20, 20, Qt::blue);
+    FillOnly(paint.Canvas(), clLime);
+    paint.Canvas().Rectangle(10, 0, 30, 20);
+    paint.Finish();
+    painter.end();
+    EXPECT_TRUE(PixelNear(image, 2, 10, QColor(255, 0, 0), 0));
+    EXPECT_TRUE(PixelNear(image, 7, 10, QColor(0, 0, 255), 0)) << "the painter's drawing covers the first rectangle";
+    EXPECT_TRUE(PixelNear(image, 15, 10, QColor(0, 255, 0), 0)) << "and lies under the second";
+  }
+}
+
+// Qt reads the fourth byte of RGB32 pixels as opaque only when it is 0xFF (a copy onto an
+// image with alpha takes it as it is), so drawing in place must keep it on every kind of
+// drawing: smoothed edges, translucent fills, gradients, images and text.
+TEST(CairoPaint, InPlaceDrawingOnRgb32KeepsPixelsOpaque) {
+  QImage image(60, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  {
+    TCairoPaint paint(painter, TRect{0, 0, 60, 60});
+    TDgrCanvas& canvas = paint.Canvas();
+    canvas.Pen()->SetColor(clBlue);
+    canvas.Pen()->SetWidth(1.5);
+    canvas.Brush()->SetBrushMode(bmSolid);
+    canvas.Brush()->SetColor(clRed);
+    canvas.Brush()->SetTransparency(60);
+    canvas.Ellipse(3.3, 4.7, 40.2, 38.9);
+    canvas.Brush()->SetBrushMode(bmGradient);
+    canvas.Brush()->SetGradientMode(gmInOut);
+    canvas.Brush()->SetColor2(clYellow);
+    canvas.Rectangle(20.5, 20.5, 58, 58);
+    const auto font = TestFont(-12);
+    canvas.DrawString("Wy", *font, TSquare{5, 30, 60, 60}, dhaLeft, vaTop, false, false, 30);
+  }
+  painter.end();
+  int translucent = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(line[x]) != 255) ++translucent;
+  }
+  EXPECT_EQ(translucent, 0);
+  EXPECT_FALSE(PixelNear(image, 22, 24, White, 10)) << "something was drawn";
+}
+
+TEST(CairoPaint, OnOtherDevicesDrawsIntoItsOwnImageAndHandsItOverAtEndDraw) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  TCairoPaint paint(painter, TRect{0, 0, 20, 20});
+  EXPECT_FALSE(paint.Engine->DrawsInPlace());
+  FillOnly(paint.Canvas(), clRed);
+  paint.Canvas().Rectangle(0, 0, 20, 20);
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "nothing lands before EndDraw";
+  paint.Engine->EndDraw();
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, QColor(255, 0, 0), 0));
+  painter.fillRect(0, 0, 20, 20, Qt::white);
+  paint.Engine->EndDraw();
+  EXPECT_TRUE(PixelNear(pixmap.toImage(), 10, 10, White, 0)) << "a second EndDraw hands over nothing again";
+}
+
+TEST(CairoPaint, InPlaceDrawingKeepsToThePaintersClip) {
+  TImageScene scene(40, 40);
+  scene.Painter.translate(10, 0);
+  scene.Painter.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 5, 5));
+  TCairoPaint paint(scene.Painter, TRect{-10, 0, 30, 40});
+  FillOnly(paint.Canvas(), clBlue);
+  paint.Canvas().Rectangle(-10, 0, 30, 40);
+  paint.Finish();
+  const QImage& image = scene.Finish();
+  for (const QPoint inside : {QPoint(10, 0), QPoint(19, 9), QPoint(30, 20), QPoint(34, 24)})
+    EXPECT_TRUE(PixelNear(image, inside.x(), inside.y(), QColor(0, 0, 255), 0)) << inside.x() << "," << inside.y();
+  for (const QPoint outside : {QPoint(9, 0), QPoint(20, 5), QPoint(10, 10), QPoint(29, 20), QPoint(35, 25)})
+    EXPECT_TRUE(PixelNear(image, outside.x(), outside.y(), White, 0)) << outside.x() << "," << outside.y();
 }
 
 TEST(CairoPaint, PaintedAreaFollowsThePainterMapping) {
   TImageScene scene(40, 40);
   scene.Painter.translate(10, 20);
-  const auto engine = CreatePaintEngine(dglDirect2D, &scene.Painter, TRect{0, 0, 10, 10});
-  const auto drawer = CreateBlockDrawer(dglDirect2D);
-  drawer->SetPaintEngine(engine.get());
-  engine->BeginDraw();
-  FillOnly(*drawer->Canvas(), clBlue);
-  drawer->Canvas()->Rectangle(-5, -5, 30, 30);
-  drawer->SetPaintEngine(nullptr);
-  engine->EndDraw();
+  TCairoPaint paint(scene.Painter, TRect{0, 0, 10, 10});
+  FillOnly(paint.Canvas(), clBlue);
+  paint.Canvas().Rectangle(-5, -5, 30, 30);
+  paint.Finish();
   const QImage& image = scene.Finish();
   EXPECT_TRUE(PixelNear(image, 15, 25, QColor(0, 0, 255), 0));
   EXPECT_TRUE(PixelNear(image, 21, 25, White, 0)) << "the surface covers only the painted area";
@@ -531,6 +622,51 @@ TEST(CairoText, BoundsFollowTheAlignment) {
   EXPECT_NEAR(right.Width(), left.Width(), 1e-6);
   const TSquare reversed = canvas.StringBounds("Text", *font, box, dhaLeft, vaTop, false, true);
   EXPECT_NEAR(reversed.Right, 300, 0.5) << "near is the right side when reading right to left";
+}
+
+// Layouts are kept per canvas: a text drawn again is not laid out again, and whatever the
+// layout depends on makes a new one, also after older layouts were dropped.
+TEST(CairoText, KeptLayoutsAnswerAsFreshOnes) {
+  struct TCase {
+    QString Text;
+    int Height;
+    TFontStyles Style;
+    TSquare Box;
+    TDgrHAlign HAlign;
+    TVertAlign VAlign;
+    bool Wrap;
+    bool RightToLeft;
+  };
+  const QString words = QStringLiteral("several words that wrap");
+  const TCase cases[] = {
+      {words, -14, {}, {0, 0, 80, 60}, dhaLeft, vaTop, false, false},
+      {words, -14, {}, {0, 0, 80, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {10, 5, 130, 65}, dhaLeft, vaTop, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaCenter, vaCenter, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaRight, vaBottom, true, false},
+      {words, -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, true},
+      {words, -20, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {words, -14, TFontStyles(fsBold), {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+      {QStringLiteral("other"), -14, {}, {0, 0, 120, 60}, dhaLeft, vaTop, true, false},
+  };
+  TD2DCanvas kept;
+  for (int round = 0; round < 2; ++round)
+    for (const TCase& c : cases) {
+      const auto font = TestFont(c.Height, c.Style);
+      TD2DCanvas fresh;
+      const TSquare expected = fresh.StringBounds(c.Text, *font, c.Box, c.HAlign, c.VAlign, c.Wrap, c.RightToLeft);
+      const TSquare actual = kept.StringBounds(c.Text, *font, c.Box, c.HAlign, c.VAlign, c.Wrap, c.RightToLeft);
+      EXPECT_EQ(actual, expected) << "round " << round << ", case " << (&c - cases);
+    }
+  // The moved box shares the layout of the one before it; the other nine layouts are more
+  // than the canvas keeps, so the second round lays them out again.
+  EXPECT_EQ(kept.TextLayoutCount(), 2 * (std::size(cases) - 1));
+
+  TD2DCanvas canvas;
+  const auto font = TestFont(-14);
+  for (int i = 0; i < 3; ++i) canvas.StringBounds(words, *font, TSquare{0, 0, 80, 60}, dhaLeft, vaTop, true, false);
+  EXPECT_EQ(canvas.TextLayoutCount(), 1u) << "the same text in the same box is laid out once";
 }
 
 TEST(CairoText, WrapsAtTheBoxWidthOnlyWhenAsked) {
