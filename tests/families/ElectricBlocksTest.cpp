@@ -1,7 +1,7 @@
 // Electric symbols beyond the kinds table: the caption cell's side, pens and ignored looks,
 // the kept engine path and what a lamp keeps in files.
 
-#include "document/vxDiagram.h"
+#include "FamilyDiagramFixture.h"
 #include "families/DiagramFamilies.h"
 #include "families/ElectricBlocks.h"
 #include "platform/Canvas.h"
@@ -12,31 +12,9 @@
 
 namespace {
 
-struct ElectricBlocks : ::testing::Test {
-  static void SetUpTestSuite() { RegisterDiagramFamilies(); }
-  QWidget form;
-  TvxDiagram* diagram = Create<TvxDiagram>(&form);
-
-  void SetUp() override {
-    diagram->resize(300, 300);
-    diagram->SetGraphicLib(dglGDI);
-  }
-  template <class T>
-  T* Add(const TSquare& rect) {
-    T* block = Create<T>(&form);
-    block->SetBoundsRect(rect);
-    block->SetDiagram(diagram);
-    return block;
-  }
-  QImage Paint(TDgrGraphicLib lib) {
-    diagram->SetGraphicLib(lib);
-    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    diagram->PaintTo(&canvas, psBitmap, {0, 0});
-    canvas.Unbind();
-    return image.convertToFormat(QImage::Format_ARGB32);
-  }
+struct ElectricBlocks : FamilyDiagramFixture {
+  ElectricBlocks() : FamilyDiagramFixture(300) {}
+  QImage Paint(TDgrGraphicLib lib) { return FamilyDiagramFixture::Paint(lib).convertToFormat(QImage::Format_ARGB32); }
 };
 
 // Dark pixels in row y from column fromX to toX: the thickness of a vertical stroke.

@@ -1,7 +1,7 @@
 // Flowchart and data-flow blocks beyond the kinds table: the list's caption cell, layers the
 // family leaves out or adds, outlines that must not disturb the paint pass, and files.
 
-#include "document/vxDiagram.h"
+#include "FamilyDiagramFixture.h"
 #include "families/DfdBlocks.h"
 #include "families/DiagramFamilies.h"
 #include "families/FlowchartBlocks.h"
@@ -13,31 +13,8 @@
 
 namespace {
 
-struct FamilyBlocks : ::testing::Test {
-  static void SetUpTestSuite() { RegisterDiagramFamilies(); }
-  QWidget form;
-  TvxDiagram* diagram = Create<TvxDiagram>(&form);
-
-  void SetUp() override {
-    diagram->resize(400, 400);
-    diagram->SetGraphicLib(dglGDI);
-  }
-  template <class T>
-  T* Add(const TSquare& rect) {
-    T* block = Create<T>(&form);
-    block->SetBoundsRect(rect);
-    block->SetDiagram(diagram);
-    return block;
-  }
-  QImage Paint(TDgrGraphicLib lib, TDot offset = {0, 0}) {
-    diagram->SetGraphicLib(lib);
-    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    diagram->PaintTo(&canvas, psBitmap, offset);
-    canvas.Unbind();
-    return image;
-  }
+struct FamilyBlocks : FamilyDiagramFixture {
+  FamilyBlocks() : FamilyDiagramFixture(400) {}
 };
 
 int CountPixels(const QImage& image, QRgb colour) {
