@@ -1,6 +1,7 @@
 #include "families/DiagramFamilies.h"
 
 #include "document/DiagramLibrary.h"
+#include "families/ArrowBlocks.h"
 #include "families/DfdBlocks.h"
 #include "families/ElectricBlocks.h"
 #include "families/FamilyGlyphs.h"
@@ -11,7 +12,7 @@ void RegisterDiagramFamilies() {
     InitializeDiagramLibrary();
     RegisterFlowchartDControls();
     RegisterElectricDControls();
-    // The arrow family registers here.
+    RegisterArrowDControls();
     RegisterSecondElectricDControls();
     RegisterDataFlowDControls();
     // The UML family registers here.

@@ -1,6 +1,7 @@
 #include "families/FamilyBlocks.h"
 
 #include "drawing/DgrCanvas.h"
+#include "elements/CustomDiagram.h"
 #include "platform/Canvas.h"
 
 void SetBlockOriginalRect(TCustomDiagramBlock& block, const TSquare& rect) {
@@ -38,4 +39,16 @@ void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, c
   const TBlockDrawer& drawer = *block.Drawer();
   if (info.Canvas && drawer.Canvas() == info.Canvas && info.Canvas->ShapesShowNothing()) return;
   drawPlain(drawer);
+}
+
+void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare& clientRect, double angle) {
+  if (!canvas) return;
+  TCustomDiagram* diagram = block.Diagram();
+  const auto toCanvas = [diagram](const TDot& p) { return diagram ? diagram->ClientToCanvas(p) : p; };
+  const TDot a = toCanvas({clientRect.Left, clientRect.Top});
+  const TDot b = toCanvas({clientRect.Right, clientRect.Bottom});
+  TDiagramDrawInfo info;
+  info.Canvas = canvas;
+  info.Drawer = block.Drawer();
+  block.DrawCursor(info, {{a.X, a.Y, b.X, b.Y}, angle});
 }

@@ -98,6 +98,10 @@ void RegisterFamilyKind(const char* caption, const QString& category) {
 void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,
                      const std::function<void(const TBlockDrawer&)>& drawPlain);
 
+// Draws the block's drag outline for clientRect (client units) at angle on canvas, as the
+// block's own drags do: in canvas pixels, through the block's DrawCursor.
+void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare& clientRect, double angle);
+
 // The source points mapped through the drawer (reference -> its current rectangle) and turned
 // by its angle.
 TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const QStringList FamilyCategories = {QStringLiteral("Flowchart"), QStringLiteral("Electric"), QStringLiteral("Data Flow")};
+const QStringList FamilyCategories = {QStringLiteral("Flowchart"), QStringLiteral("Electric"), QStringLiteral("Arrows"),
+                                       QStringLiteral("Data Flow")};
 
 // The block drawn into the glyph, its aspect kept, centred.
 QImage BlockGlyph(TCustomDiagramBlock& block) {

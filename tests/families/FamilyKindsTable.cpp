@@ -1,7 +1,9 @@
 #include "FamilyKindsTable.h"
 
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -71,6 +73,19 @@ TOutlineOracle Polygon(std::initializer_list<QPointF> points) {
 
 TExpectedOutline Exact(const QPainterPath& path) { return {path, path}; }
 
+// A polygon with sharp vertices: the pixels its whole-unit outline touches along the edges
+// (a vertex pointing into a pixel's corner) are slack.
+TOutlineOracle SharpPolygon(std::initializer_list<QPointF> points) {
+  const TOutlineOracle exact = Polygon(points);
+  return [exact](const QRectF& r, bool pathMode) {
+    TExpectedOutline outline = exact(r, pathMode);
+    QPainterPathStroker stroker;
+    stroker.setWidth(3);
+    outline.Outer = outline.Outer.united(stroker.createStroke(outline.Outer));
+    return outline;
+  };
+}
+
 TExpectedOutline RoundedEnds(const QRectF& r, double corner) {
   QPainterPath path;
   path.addRoundedRect(r, corner / 2, corner / 2);
@@ -113,6 +128,25 @@ TExpectedOutline ProcessOutline(const QRectF& r, bool pathMode) {
 const TSquare Ref100{0, 0, 100, 100};
 const std::vector<TExpectedLinkPoint> EdgeMidpoints = {{50, 0, aoUp}, {50, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}};
 const std::vector<TSquare> WholeCell = {{0, 0, 100, 100}};
+
+// The arrows publish the fixed-outline list without the transparency flags and the picture
+// file, then their shaft.
+std::vector<const char*> ArrowPublished() {
+  std::vector<const char*> names;
+  for (const char* name : FixedOutlineBlockNames)
+    if (QByteArray(name) != "BitmapTransparent" && QByteArray(name) != "MetaFile" && QByteArray(name) != "Transparent")
+      names.push_back(name);
+  return Appended(names, {"ShaftLength", "ShaftWidth", "MaxShaftLength", "MinShaftLength", "MaxShaftWidth", "MinShaftWidth"});
+}
+const std::vector<const char*> ArrowNames = ArrowPublished();
+// The block's handles and the shaft handle.
+const std::vector<int> ArrowHandles = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11};
+
+TKindRow Arrow(const char* id, const char* caption, int tabPosition, std::vector<TExpectedLinkPoint> linkPoints,
+               TOutlineOracle outline) {
+  return {id, caption, "Arrows", tabPosition, false, 100, 50, {0, 0, 100, 100}, std::move(linkPoints),
+          {{0, 0, 100, 100}}, ArrowHandles, &ArrowNames, std::move(outline)};
+}
 
 struct TElectricLayoutRow {
   TSquare OriginalRect;
@@ -165,6 +199,34 @@ const std::vector<TKindRow>& FamilyKindRows() {
       Electric("TDiodeBlock", "Diode", 2, DefaultElectric()),
       {"TLampBlock", "Lamp", "Electric", 3, false, 30, 30, {0, 0, 40, 40}, {{0, 20, aoLeft}, {40, 20, aoRight}},
        {{0, 40, 40, 80}}, BlockHandles, &FixedOutlineBlockNames, RectOutline},
+      // --- Arrows ---
+      Arrow("TStandardArrowBlock", "Standard Arrow", 0, {{0, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{0, 30}, {60, 30}, {60, 0}, {100, 50}, {60, 100}, {60, 70}, {0, 70}})),
+      Arrow("TDoubleArrowBlock", "Double Arrow", 1, {{0, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{0, 50}, {20, 0}, {20, 30}, {80, 30}, {80, 0}, {100, 50}, {80, 100}, {80, 70}, {20, 70}, {20, 100}})),
+      Arrow("TQuadArrowBlock", "Quad Arrow", 2, {{50, 0, aoUp}, {50, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{0, 50},  {20, 30}, {20, 40}, {40, 40}, {40, 20}, {30, 20}, {50, 0},   {70, 20},
+                     {60, 20}, {60, 40}, {80, 40}, {80, 30}, {100, 50}, {80, 70}, {80, 60}, {60, 60},
+                     {60, 80}, {70, 80}, {50, 100}, {30, 80}, {40, 80}, {40, 60}, {20, 60}, {20, 70}})),
+      Arrow("TTripleArrowBlock", "Triple Arrow", 3, {{50, 0, aoUp}, {0, 80, aoLeft}, {100, 80, aoRight}},
+            SharpPolygon({{0, 80}, {20, 60}, {20, 70}, {40, 70}, {40, 20}, {30, 20}, {50, 0}, {70, 20}, {60, 20},
+                     {60, 70}, {80, 70}, {80, 60}, {100, 80}, {80, 100}, {80, 90}, {20, 90}, {20, 100}})),
+      Arrow("TChevronArrowBlock", "Chevron Arrow", 4, {{30, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{0, 30}, {70, 30}, {100, 50}, {70, 70}, {0, 70}, {30, 50}})),
+      Arrow("TBlockSingleArrowBlock", "BlockSingle Arrow", 5,
+            {{20, 0, aoUp}, {20, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{0, 0}, {40, 0}, {40, 30}, {70, 30}, {70, 20.0 / 3}, {100, 50}, {70, 280.0 / 3}, {70, 70}, {40, 70},
+                     {40, 100}, {0, 100}})),
+      Arrow("TBlockDoubleArrowBlock", "BlockDouble Arrow", 6,
+            {{50, 0, aoUp}, {50, 100, aoDown}, {0, 50, aoLeft}, {100, 50, aoRight}},
+            SharpPolygon({{20, 0},        {80, 0},   {80, 40},         {260.0 / 3, 40}, {260.0 / 3, 30}, {100, 50},
+                     {260.0 / 3, 70}, {260.0 / 3, 60}, {80, 60},  {80, 100},       {20, 100},       {20, 60},
+                     {40.0 / 3, 60}, {40.0 / 3, 70}, {0, 50},     {40.0 / 3, 30},  {40.0 / 3, 40},  {20, 40}})),
+      Arrow("TCornerSingleArrowBlock", "CornerSingle Arrow", 7, {{20, 100, aoDown}, {100, 30, aoRight}},
+            SharpPolygon({{0, 10}, {60, 10}, {60, 0}, {100, 30}, {60, 60}, {60, 50}, {40, 50}, {40, 100}, {0, 100}})),
+      Arrow("TCornerDoubleArrowBlock", "CornerDouble Arrow", 8, {{20, 100, aoDown}, {100, 20, aoRight}},
+            SharpPolygon({{10, 10}, {60, 10}, {60, 0}, {100, 20}, {60, 40}, {60, 30}, {30, 30}, {30, 60}, {40, 60},
+                     {20, 100}, {0, 60}, {10, 60}})),
       // --- Electric, second group ---
       Electric("TZenerDiodeBlock", "Zener Diode", 4, DefaultElectric()),
       Electric("TComparatorBlock", "Comparator", 5,
