@@ -14,6 +14,7 @@
 // lays out the link points.
 
 #include "families/FamilyBlocks.h"
+#include "streaming/StreamClass.h"
 
 #include <vector>
 
@@ -52,6 +53,12 @@ class TCustomArrowBlock : public TCustomDiagramBlock {
   Q_PROPERTY(double MinShaftLength READ MinShaftLength WRITE SetMinShaftLength)
   Q_PROPERTY(double MaxShaftWidth READ MaxShaftWidth WRITE SetMaxShaftWidth)
   Q_PROPERTY(double MinShaftWidth READ MinShaftWidth WRITE SetMinShaftWidth)
+  DGR_ALWAYS_WRITTEN(ShaftLength)
+  DGR_ALWAYS_WRITTEN(ShaftWidth)
+  DGR_ALWAYS_WRITTEN(MaxShaftLength)
+  DGR_ALWAYS_WRITTEN(MinShaftLength)
+  DGR_ALWAYS_WRITTEN(MaxShaftWidth)
+  DGR_ALWAYS_WRITTEN(MinShaftWidth)
 public:
   // What a class starts with: limits, shaft, and how far the shaft changes per reference
   // unit the handle moves (width per unit down, length per unit right).

@@ -211,7 +211,8 @@ private:
     }
     if (!p.Writable) return;
     const QVariant value = ReadPropertyValue(instance, p);
-    if (!FWritingDefaults && HoldsDefault(p, value, override) && !ZeroThatANewObjectLacks(instance, p, value, override))
+    if (!FWritingDefaults && !p.AlwaysWritten && HoldsDefault(p, value, override) &&
+        !ZeroThatANewObjectLacks(instance, p, value, override))
       return;
     WritePropertyName(p.Name);
     WriteScalar(p, value);

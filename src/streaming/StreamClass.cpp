@@ -53,6 +53,7 @@ TStreamClass Build(const QMetaObject* meta) {
     s.Readable = p.Meta.isReadable();
     s.Writable = p.Meta.isWritable();
     s.StoredFlag = p.Meta.isStored();
+    s.AlwaysWritten = meta->indexOfClassInfo(QByteArray("written:" + s.Name).constData()) >= 0;
     s.Type = p.Meta.metaType();
     s.Declaring = p.Meta.enclosingMetaObject();
     s.RelativeIndex = p.Meta.relativePropertyIndex();

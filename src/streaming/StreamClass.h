@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+// A property left out when it holds its default (0 for a float without a declared one) is
+// written whatever it holds when its class declares it so.
+#define DGR_ALWAYS_WRITTEN(prop) Q_CLASSINFO("written:" #prop, "")
+
 struct TSetMember {
   int64_t Bit;
   QByteArray Name;
@@ -32,6 +36,7 @@ struct TStreamProperty {
   bool Readable = false;
   bool Writable = false;
   bool StoredFlag = false;
+  bool AlwaysWritten = false;  // DGR_ALWAYS_WRITTEN
   // For reads and writes through the declaring class's static metacall.
   QMetaType Type;
   const QMetaObject* Declaring = nullptr;
