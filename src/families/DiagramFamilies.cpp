@@ -6,6 +6,7 @@
 #include "families/ElectricBlocks.h"
 #include "families/FamilyGlyphs.h"
 #include "families/FlowchartBlocks.h"
+#include "families/UmlShapes.h"
 
 void RegisterDiagramFamilies() {
   static const bool registered = [] {
@@ -15,7 +16,7 @@ void RegisterDiagramFamilies() {
     RegisterArrowDControls();
     RegisterSecondElectricDControls();
     RegisterDataFlowDControls();
-    // The UML family registers here.
+    RegisterUMLDControls();
     RegisterFamilyGlyphs();
     return true;
   }();

@@ -4,6 +4,9 @@
 #include "elements/CustomDiagram.h"
 #include "platform/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
+
 void SetBlockOriginalRect(TCustomDiagramBlock& block, const TSquare& rect) {
   block.Drawer()->SetOriginalRect(rect);
   if (TDgrBlockDrawer* engineDrawer = block.DgrDrawer()) engineDrawer->SetSourceRect(rect);
@@ -51,4 +54,30 @@ void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare&
   info.Canvas = canvas;
   info.Drawer = block.Drawer();
   block.DrawCursor(info, {{a.X, a.Y, b.X, b.Y}, angle});
+}
+
+void AddFoldedSheetPath(TDgrGraphicsPath& path) {
+  path.SetFillMode(fmWinding);
+  // The closing edge draws the fold back to the cut corner.
+  path.AddPolygon({{90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}, {90, 0}, {100, 20}, {90, 20}});
+}
+
+void DrawFoldedSheet(const TBlockDrawer& drawer) {
+  drawer.CanvasPolygon(DotsToPoints(MapAndRotate(drawer, {{0, 0}, {90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}})));
+  drawer.CanvasPolygon(DotsToPoints(MapAndRotate(drawer, {{90, 20}, {90, 0}, {100, 20}})));
+}
+
+TDotArray RoundedReferencePoints(const TBlockDrawer& drawer, double fraction) {
+  const TSquare r = drawer.OriginalRect();
+  const TDot a = drawer.PP(r.Left, r.Top);
+  const TDot b = drawer.PP(r.Right, r.Bottom);
+  const double corner = fraction * std::min(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
+  return drawer.RotPoly(RoundRectPoints(a.X, a.Y, b.X, b.Y, corner, corner));
+}
+
+void AddRoundedDestPath(TDgrGraphicsPath& path, const TDgrBlockDrawer& drawer, double fraction) {
+  const TSquare d = drawer.DestRect();
+  const double corner = fraction * std::min(std::abs(d.Width()), std::abs(d.Height()));
+  drawer.Canvas()->AddRoundRectPath(path, d.Left, d.Top, d.Right, d.Bottom, corner, corner);
+  drawer.RotatePath(path);
 }

@@ -98,6 +98,19 @@ void RegisterFamilyKind(const char* caption, const QString& category) {
 void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,
                      const std::function<void(const TBlockDrawer&)>& drawPlain);
 
+// The sheet with a folded top-right corner of notes and comments, in a 0..100 reference
+// space: as one path (its closing edge draws the fold) and on the raster route as the sheet
+// and the fold, each a polygon through drawer.
+void AddFoldedSheetPath(TDgrGraphicsPath& path);
+void DrawFoldedSheet(const TBlockDrawer& drawer);
+
+// A rectangle with round corners whose ellipse is fraction of the shorter side (1 gives
+// semicircular ends; never more, or the outline of a tall block would cross itself): on the
+// drawer's reference rectangle mapped and turned, and as a path on the engine drawer's
+// destination rectangle, turned.
+TDotArray RoundedReferencePoints(const TBlockDrawer& drawer, double fraction);
+void AddRoundedDestPath(TDgrGraphicsPath& path, const TDgrBlockDrawer& drawer, double fraction);
+
 // Draws the block's drag outline for clientRect (client units) at angle on canvas, as the
 // block's own drags do: in canvas pixels, through the block's DrawCursor.
 void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare& clientRect, double angle);

@@ -14,7 +14,9 @@
 namespace {
 
 const QStringList FamilyCategories = {QStringLiteral("Flowchart"), QStringLiteral("Electric"), QStringLiteral("Arrows"),
-                                       QStringLiteral("Data Flow")};
+                                       QStringLiteral("Data Flow"), QStringLiteral("UML Use Case"),
+                                       QStringLiteral("UML Activity"), QStringLiteral("UML Sequence"),
+                                       QStringLiteral("UML Static"), QStringLiteral("UML Component")};
 
 // The block drawn into the glyph, its aspect kept, centred.
 QImage BlockGlyph(TCustomDiagramBlock& block) {

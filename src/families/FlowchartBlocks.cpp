@@ -106,19 +106,11 @@ TDotArray TFlowInputBlock::OutlineSourcePoints() const { return {{0, 100}, {0, 3
 TDotArray TFlowTerminalBlock::OutlineSourcePoints() const { return {}; }
 
 TDotArray TFlowTerminalBlock::GetFlowchartPoints(const TBlockDrawer& drawer) const {
-  const TSquare r = drawer.OriginalRect();
-  const TDot a = drawer.PP(r.Left, r.Top);
-  const TDot b = drawer.PP(r.Right, r.Bottom);
-  // A corner wider than the block would make a tall terminal's outline cross itself.
-  const double corner = std::min(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
-  return drawer.RotPoly(RoundRectPoints(a.X, a.Y, b.X, b.Y, corner, corner));
+  return RoundedReferencePoints(drawer, 1);
 }
 
 void TFlowTerminalBlock::GetDgrPath(TDgrGraphicsPath& path, TDgrBlockDrawer& drawer) const {
-  const TSquare d = drawer.DestRect();
-  const double m = std::min(d.Width(), d.Height());
-  drawer.Canvas()->AddRoundRectPath(path, d.Left, d.Top, d.Right, d.Bottom, m, m);
-  drawer.RotatePath(path);
+  AddRoundedDestPath(path, drawer, 1);
   DgrPathCreated(path);
 }
 
@@ -211,18 +203,12 @@ void TFlowCommentBlock::AfterConstruction() {
 }
 
 void TFlowCommentBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer&) const {
-  path.SetFillMode(fmWinding);
-  // The closing edge draws the fold back to the cut corner.
-  path.AddPolygon({{90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}, {90, 0}, {100, 20}, {90, 20}});
+  AddFoldedSheetPath(path);
   BlockPathCreated(path);
 }
 
 void TFlowCommentBlock::DrawShape(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) {
-  DrawFamilyShape(*this, info, blockInfo, [](const TBlockDrawer& drawer) {
-    // The sheet, then the fold.
-    drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{0, 0}, {90, 0}, {100, 20}, {100, 100}, {0, 100}, {0, 0}})));
-    drawer.CanvasPolygon(Rounded(MapAndRotate(drawer, {{90, 20}, {90, 0}, {100, 20}})));
-  });
+  DrawFamilyShape(*this, info, blockInfo, DrawFoldedSheet);
 }
 
 // --- List -----------------------------------------------------------------------------------

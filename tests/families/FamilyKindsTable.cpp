@@ -148,6 +148,94 @@ TKindRow Arrow(const char* id, const char* caption, int tabPosition, std::vector
           {{0, 0, 100, 100}}, ArrowHandles, &ArrowNames, std::move(outline)};
 }
 
+// --- UML ---
+
+const std::vector<const char*> LifelineNames = Appended(FixedOutlineBlockNames, {"LifeLineLength"});
+const std::vector<const char*> NodeNames = Appended(FixedOutlineBlockNames, {"Depth"});
+const std::vector<int> BarHandles = {4, 8, 9};
+
+// Points given in the reference space (0, 0, w, h), placed on r.
+QPolygonF MappedFrom(double w, double h, const QRectF& r, std::initializer_list<QPointF> points) {
+  QPolygonF polygon;
+  for (const QPointF& p : points) polygon << QPointF(r.left() + p.x() * r.width() / w, r.top() + p.y() * r.height() / h);
+  return polygon;
+}
+
+TExpectedOutline EllipseOutline(const QRectF& r, bool) {
+  QPainterPath path;
+  path.addEllipse(r);
+  return Exact(path);
+}
+
+TExpectedOutline WithEdgeSlack(const QPainterPath& path) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(3);
+  return {path, path.united(stroker.createStroke(path))};
+}
+
+TExpectedOutline PackageOutline(const QRectF& r, bool) {
+  return WithEdgeSlack(PolygonPath(MappedFrom(75, 70, r, {{0, 0}, {25, 0}, {25, 15}, {75, 15}, {75, 70}, {0, 70}})));
+}
+
+TExpectedOutline ComponentOutline(const QRectF& r, bool) {
+  return WithEdgeSlack(PolygonPath(MappedFrom(120, 50, r,
+                                              {{18, 0}, {120, 0}, {120, 50}, {18, 50}, {18, 45}, {0, 45}, {0, 32},
+                                               {18, 32}, {18, 20}, {0, 20}, {0, 7}, {18, 7}})));
+}
+
+TExpectedOutline SignalReceiptOutline(const QRectF& r, bool) {
+  const double h = r.height();
+  return WithEdgeSlack(PolygonPath(QPolygonF({r.topLeft(), r.topRight(), {r.right() - h / 2, r.top() + h / 2},
+                                              r.bottomRight(), r.bottomLeft()})));
+}
+
+TExpectedOutline SignalSendOutline(const QRectF& r, bool) {
+  const double h = r.height();
+  return WithEdgeSlack(PolygonPath(QPolygonF({r.topLeft(), {r.right() - h / 2, r.top()}, {r.right(), r.top() + h / 2},
+                                              {r.right() - h / 2, r.bottom()}, r.bottomLeft()})));
+}
+
+// The front face and the two faces receding 40 units up and to the right.
+TExpectedOutline NodeOutline(const QRectF& r, bool) {
+  const double d = 40;
+  return WithEdgeSlack(PolygonPath(QPolygonF({r.topLeft(), {r.left() + d, r.top() - d}, {r.right() + d, r.top() - d},
+                                              {r.right() + d, r.bottom() - d}, r.bottomRight(), r.bottomLeft()})));
+}
+
+TKindRow Uml(const char* id, const char* caption, const char* category, int tabPosition, double width, double height,
+             TSquare originalRect, std::vector<TExpectedLinkPoint> linkPoints, TSquare cell, TOutlineOracle outline,
+             const char* className = nullptr) {
+  return {id, caption, category, tabPosition, false, width, height, originalRect, std::move(linkPoints), {cell},
+          BlockHandles, &FixedOutlineBlockNames, std::move(outline), true, className};
+}
+
+// (A block that may not turn keeps its rotation grip; it answers no place for it.)
+// Notes and constraints are registered once in every UML category.
+TKindRow Note(const char* id, const char* category, int tabPosition) {
+  return Uml(id, "Note", category, tabPosition, 100, 50, Ref100, EdgeMidpoints, {0, 0, 100, 100}, RectOutline,
+             "TUMLNoteBlock");
+}
+TKindRow Constraint(const char* id, const char* category, int tabPosition) {
+  return Uml(id, "Constraint", category, tabPosition, 100, 50, Ref100, EdgeMidpoints, {0, 0, 100, 100}, RectOutline,
+             "TUMLConstraintBlock");
+}
+
+const std::vector<TExpectedLinkPoint> PackagePoints = {
+    {38, 15, aoUp},    {57, 15, aoUp},   {75, 15, aoRight}, {75, 35, aoRight}, {75, 55, aoRight}, {57, 70, aoDown},
+    {38, 70, aoDown},  {19, 70, aoDown}, {0, 55, aoLeft},   {0, 35, aoLeft},   {0, 15, aoLeft}};
+const std::vector<TExpectedLinkPoint> StatePoints = {{20, 0, aoUp}, {20, 40, aoDown}, {0, 20, aoLeft}, {40, 20, aoRight}};
+
+TKindRow Package(const char* id, const char* category, int tabPosition) {
+  return Uml(id, "Package", category, tabPosition, 75, 70, {0, 0, 75, 70}, PackagePoints, {0, 15, 75, 70},
+             PackageOutline, "TUMLPackageBlock");
+}
+
+TKindRow NoTurn(TKindRow row, std::vector<int> handles) {
+  row.Turns = false;
+  row.VisibleHandles = std::move(handles);
+  return row;
+}
+
 struct TElectricLayoutRow {
   TSquare OriginalRect;
   double Width;
@@ -264,6 +352,79 @@ const std::vector<TKindRow>& FamilyKindRows() {
       // A side line dragged from (40, 40) to (200, 120): three segments, three handles.
       {"TDFDDataFlowLine", "Data Flow", "Data Flow", 3, true, 0, 0, {}, {{0, 0, aoNone}, {0, 0, aoNone}},
        {{}, {}, {}}, {0, 0, 0}, &SideLineNames, {}, false},
+      // --- UML shapes ---
+      Uml("TUMLActorBlock", "Actor", "UML Use Case", 0, 32, 88, {0, 0, 32, 88},
+          {{16, 0, aoUp}, {16, 88, aoDown}, {0, 24, aoLeft}, {32, 24, aoRight}}, {-16, 90, 48, 120}, RectOutline),
+      Package("TUMLPackageBlock", "UML Use Case", 1),
+      Uml("TUMLUseCaseBlock", "Use Case", "UML Use Case", 2, 80, 40, {0, 0, 80, 40},
+          {{15, 5, aoUp}, {40, 0, aoUp}, {65, 5, aoUp}, {0, 20, aoLeft}, {65, 35, aoDown}, {40, 40, aoDown},
+           {15, 35, aoDown}, {80, 20, aoRight}},
+          {0, 0, 80, 40}, RectOutline),
+      Constraint("TUMLConstraintBlock_use", "UML Use Case", 3),
+      Note("TUMLNoteBlock_use", "UML Use Case", 4),
+      Uml("TUMLActionStateBlock", "Action State", "UML Activity", 0, 80, 40, {0, 0, 80, 40},
+          {{6, 7, aoUp}, {40, 0, aoUp}, {74, 7, aoUp}, {0, 20, aoLeft}, {74, 33, aoDown}, {40, 40, aoDown},
+           {6, 33, aoDown}, {80, 20, aoRight}},
+          {0, 0, 80, 40}, [](const QRectF& r, bool) { return RoundedEnds(r, std::min(r.width(), r.height())); }),
+      Uml("TUMLStateBlock", "State", "UML Activity", 1, 80, 40, {0, 0, 80, 40},
+          {{20, 0, aoUp}, {40, 0, aoUp}, {60, 0, aoUp}, {0, 10, aoLeft}, {0, 20, aoLeft}, {0, 30, aoLeft},
+           {20, 40, aoDown}, {40, 40, aoDown}, {60, 40, aoDown}, {80, 10, aoRight}, {80, 20, aoRight}, {80, 30, aoRight}},
+          {0, 0, 80, 40}, [](const QRectF& r, bool) { return RoundedEnds(r, std::min(r.width(), r.height()) / 2); }),
+      Uml("TUMLInitialStateBlock", "Initial State", "UML Activity", 2, 32, 32, {0, 0, 40, 40}, StatePoints,
+          {0, 0, 40, 40}, EllipseOutline),
+      Uml("TUMLFinalStateBlock", "Final State", "UML Activity", 3, 32, 32, {0, 0, 40, 40}, StatePoints, {0, 0, 40, 40},
+          EllipseOutline),
+      NoTurn(Uml("TUMLTransitionForkBlock", "Transition Fork", "UML Activity", 4, 50, 25, {0, 0, 50, 25},
+                 {{25, 5, aoUp}, {13, 10, aoDown}, {25, 10, aoDown}, {38, 10, aoDown}}, {0, 0, 50, 25}, RectOutline),
+             BarHandles),
+      NoTurn(Uml("TUMLTransitionJoinBlock", "Transition Join", "UML Activity", 5, 50, 25, {0, 0, 50, 25},
+                 {{13, 5, aoUp}, {25, 5, aoUp}, {38, 5, aoUp}, {25, 10, aoDown}}, {0, 0, 50, 25}, RectOutline),
+             BarHandles),
+      Uml("TUMLSignalReceiptBlock", "Signal Receipt", "UML Activity", 6, 100, 25, {0, 0, 100, 25},
+          {{50, 0, aoUp}, {88, 13, aoRight}, {50, 25, aoDown}, {0, 13, aoLeft}}, {0, 0, 100, 25}, SignalReceiptOutline),
+      Uml("TUMLSignalSendBlock", "Signal Send", "UML Activity", 7, 100, 25, {0, 0, 100, 25},
+          {{50, 0, aoUp}, {100, 13, aoRight}, {50, 25, aoDown}, {0, 13, aoLeft}}, {0, 0, 100, 25}, SignalSendOutline),
+      Uml("TUMLObjectInStateBlock", "Object In State", "UML Activity", 8, 80, 40, Ref100, EdgeMidpoints,
+          {0, 0, 100, 100}, RectOutline),
+      Uml("TUMLDecisionBlock", "Decision", "UML Activity", 9, 32, 32, Ref100, EdgeMidpoints, {0, 0, 100, 100},
+          Polygon({{50, 0}, {100, 50}, {50, 100}, {0, 50}})),
+      Constraint("TUMLConstraintBlock_act", "UML Activity", 10),
+      Note("TUMLNoteBlock_act", "UML Activity", 11),
+      [] {
+        TKindRow row = NoTurn(Uml("TUMLObjectLifelineBlock", "Object Lifeline", "UML Sequence", 0, 80, 40, Ref100,
+                                  {{0, 50, aoLeft}, {0, 100, aoLeft}, {0, 20, aoHorz}, {0, 40, aoHorz}, {0, 60, aoHorz}},
+                                  {0, 0, 100, 100}, RectOutline),
+                              {1, 2, 3, 4, 5, 6, 7, 8, 9, 11});
+        row.Published = &LifelineNames;
+        return row;
+      }(),
+      Constraint("TUMLConstraintBlock_seq", "UML Sequence", 1),
+      Note("TUMLNoteBlock_seq", "UML Sequence", 2),
+      Package("TUMLPackageBlock_static", "UML Static", 0),
+      [] {
+        TKindRow row = Package("TUMLSubsystemBlock", "UML Static", 1);
+        row.Caption = "Subsystem";
+        row.ClassName = nullptr;
+        return row;
+      }(),
+      Constraint("TUMLConstraintBlock_static", "UML Static", 2),
+      Note("TUMLNoteBlock_static", "UML Static", 3),
+      Package("TUMLPackageBlock_comp", "UML Component", 0),
+      NoTurn(Uml("TUMLComponentBlock", "Component", "UML Component", 1, 120, 50, {0, 0, 120, 50},
+                 {{18, 0, aoUp}, {60, 0, aoUp}, {120, 0, aoRight}, {120, 25, aoRight}, {120, 50, aoRight},
+                  {60, 50, aoDown}, {18, 50, aoDown}, {0, 38, aoLeft}, {0, 13, aoLeft}},
+                 {36, 0, 120, 50}, ComponentOutline),
+             BlockHandles),
+      [] {
+        TKindRow row = NoTurn(Uml("TUMLNodeBlock", "Node", "UML Component", 2, 80, 80, Ref100,
+                                  {{50, 0, aoUp}, {100, 50, aoRight}, {50, 100, aoDown}, {0, 50, aoLeft}},
+                                  {0, 0, 100, 100}, NodeOutline),
+                              {1, 2, 3, 4, 5, 6, 7, 8, 9, 11});
+        row.Published = &NodeNames;
+        return row;
+      }(),
+      Constraint("TUMLConstraintBlock_comp", "UML Component", 3),
+      Note("TUMLNoteBlock_comp", "UML Component", 4),
   };
   return rows;
 }

@@ -44,6 +44,7 @@ struct TKindRow {
   const std::vector<const char*>* Published;
   TOutlineOracle Outline;  // empty for lines
   bool Turns = true;
+  const char* ClassName = nullptr;  // when the ID is not the class name
 };
 
 inline void PrintTo(const TKindRow& row, std::ostream* os) { *os << row.Id; }

@@ -29,6 +29,8 @@ namespace {
 
 std::string RowName(const ::testing::TestParamInfo<TKindRow>& info) { return info.param.Id; }
 
+const char* ClassNameOf(const TKindRow& row) { return row.ClassName ? row.ClassName : row.Id; }
+
 struct FamilyKinds : ::testing::TestWithParam<TKindRow> {
   static void SetUpTestSuite() { RegisterDiagramFamilies(); }
   QWidget form;
@@ -60,7 +62,7 @@ TEST_P(FamilyKinds, RegistryEntryAndPalettePlace) {
   const TRegDControl* entry = DControlRegistry().FindByID(QString::fromLatin1(row.Id));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->DControlID(), QLatin1String(row.Id));
-  EXPECT_EQ(QLatin1String(entry->DControlClass()->className()), QLatin1String(row.Id));
+  EXPECT_EQ(QLatin1String(entry->DControlClass()->className()), QLatin1String(ClassNameOf(row)));
   EXPECT_EQ(entry->Caption(), QLatin1String(row.Caption));
   EXPECT_EQ(entry->Category(), QLatin1String(row.Category));
   int tabPosition = 0;
@@ -149,12 +151,14 @@ TEST_P(FamilyKinds, PicturesMatchTheReferences) {
         diagram->SetZoom(zoom);
         if (block) block->SetAngle(angle);
         TExportFrame frame;
-        const int extent = int(std::ceil((std::max(row.Width, row.Height) * 1.3 + 50) * zoom / 100.0));
+        // Blocks that draw beyond their bounds (stems, receding faces) are pictured whole.
+        const TSquare area = block ? block->ControlRect() : TSquare{0, 0, row.Width, row.Height};
+        const int extent = int(std::ceil((std::max(area.Width(), area.Height()) * 1.3 + 50) * zoom / 100.0));
         frame.Width = row.IsLine ? 150 * zoom / 100 : extent;
         frame.Height = row.IsLine ? 100 * zoom / 100 : extent;
         if (block) {
           // The block's centre in the middle of the picture.
-          const TSquare b = block->BoundsRect();
+          const TSquare b = area;
           const double cx = (b.Left + b.Right) / 2 * zoom / 100.0;
           const double cy = (b.Top + b.Bottom) / 2 * zoom / 100.0;
           frame.Offset = {int(std::lround(extent / 2.0 - cx)), int(std::lround(extent / 2.0 - cy))};
@@ -237,7 +241,8 @@ TEST_P(FamilyKinds, TextAndBinaryRoundTripsAreByteEqual) {
     auto* other = Create<TvxDiagram>(&otherForm);
     other->LoadFromBytes(saved, text);
     ASSERT_EQ(other->DControlCount(), 1);
-    EXPECT_EQ(QLatin1String(other->DControls(0)->metaObject()->className()), QLatin1String(GetParam().Id));
+    EXPECT_EQ(QLatin1String(other->DControls(0)->metaObject()->className()), QLatin1String(ClassNameOf(GetParam())));
+    EXPECT_EQ(other->DControls(0)->DControlID(), QLatin1String(GetParam().Id));
     EXPECT_EQ(other->SaveToBytes(text), saved);
   }
 }
