@@ -22,8 +22,20 @@ void RecalculateGroupOf(TDiagramControl* control) {
 
 }  // namespace
 
-TMoveGesture::TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor)
-    : FDiagram(diagram), FDragStart(dragStart), FOldCursor(oldCursor), FShapeStyle(diagram.DragStyle() == dsShape) {}
+TMoveGesture::TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor,
+                           const TInteractionOptions& options)
+    : FDiagram(diagram),
+      FDragStart(dragStart),
+      FOldCursor(oldCursor),
+      FShapeStyle(diagram.DragStyle() == dsShape),
+      FOptions(options) {}
+
+std::vector<TDiagramControl*> TMoveGesture::MovingElements() const {
+  std::vector<TDiagramControl*> moving;
+  for (const QPointer<TDiagramControl>& element : FElements)
+    if (element && element->Selected() && element->CanMove()) moving.push_back(element);
+  return moving;
+}
 
 void TMoveGesture::Start() {
   for (int i = 0; i < FDiagram.SelectedCount(); ++i) FElements.emplace_back(FDiagram.Selecteds(i));
@@ -33,10 +45,12 @@ void TMoveGesture::Start() {
   for (const QPointer<TDiagramControl>& element : FElements)
     if (element) element->StartMoving();
   if (FFrame) FFrame->StartMoving();
+  if (FOptions.LinesFollowDrags) FFollowers.Collect(MovingElements());
   if (FShapeStyle) {
     for (const QPointer<TDiagramControl>& element : FElements)
       if (element) element->SetIntPaintMode(pmNormalCursor);
     if (FFrame) FFrame->SetIntPaintMode(pmCursorOnly);
+    FFollowers.SetPaintMode(pmNormalCursor);
   }
   if (FDiagram.OnBeforeMove) FDiagram.OnBeforeMove(&FDiagram);
 }
@@ -86,6 +100,8 @@ void TMoveGesture::ComputeInfos(TControlMoveAction action, double x, double y, T
     const bool moves = control && (control->IsSelectionBlock() || (control->Selected() && control->CanMove()));
     return pair.Anchor && moves ? pairDelta : own;
   };
+  if (action != caEraseCursor)
+    FMoveDelta = pair.Anchor ? pairDelta : DragDelta(FDiagram, FDragStart, x, y, shift.testFlag(ssCtrl));
   for (size_t i = 0; i < FInfos.size(); ++i) {
     TControlMoveInfo& info = FInfos[i];
     TDiagramControl* control = i < FElements.size() ? FElements[i].data() : FFrame.data();
@@ -110,6 +126,8 @@ void TMoveGesture::DrawFeedback(TControlMoveAction action, double x, double y, T
   for (TControlMoveInfo& info : FInfos) info.Canvas = feedback.Canvas();
   PassInfos();
   for (TControlMoveInfo& info : FInfos) info.Canvas = nullptr;
+  if (action != caEraseCursor) FFollowers.Route(FMoveDelta);
+  FFollowers.DrawOutlines(feedback.Canvas());
 }
 
 TCursor TMoveGesture::Step(TShiftState shift, int x, int y, TCursor cursor) {
@@ -117,6 +135,7 @@ TCursor TMoveGesture::Step(TShiftState shift, int x, int y, TCursor cursor) {
   if (FShapeStyle) {
     ComputeInfos(caPositionCursor, x, y, shift);
     PassInfos();
+    FFollowers.Route(FMoveDelta);
   } else {
     if (FeedbackShown() && FFeedback.StillShown(FDiagram)) DrawFeedback(caEraseCursor, x, y, shift);
     DrawFeedback(caDrawCursor, x, y, shift);
@@ -169,6 +188,7 @@ void TMoveGesture::ResetElements() {
     for (const QPointer<TDiagramControl>& element : FElements)
       if (element) element->SetIntPaintMode(pmNormal);
     if (FFrame) FFrame->SetIntPaintMode(pmNormal);
+    FFollowers.SetPaintMode(pmNormal);
   }
   FDiagram.DropCache();
   FOldDragPos = NullDot;

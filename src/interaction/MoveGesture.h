@@ -6,6 +6,8 @@
 
 #include "interaction/DragGesture.h"
 #include "interaction/FeedbackCanvas.h"
+#include "interaction/FollowingLines.h"
+#include "interaction/MouseInteraction.h"
 
 #include <QPointer>
 #include <vector>
@@ -13,7 +15,7 @@
 class TMoveGesture : public IDragGesture {
 public:
   // dragStart: canvas point of the press; oldCursor: the screen cursor saved at the press.
-  TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor);
+  TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor, const TInteractionOptions& options = {});
   // Prepares every selected element and fires OnBeforeMove.
   void Start();
 
@@ -41,6 +43,8 @@ private:
   bool ApplyMove(double x, double y, TShiftState shift);
   // Infos emptied, paint modes back to normal, cache dropped.
   void ResetElements();
+  // The elements the drag moves (selected and movable), groups with their members.
+  std::vector<TDiagramControl*> MovingElements() const;
   void End(bool cancel, TShiftState shift, double x, double y);
 
   TvxDiagram& FDiagram;
@@ -54,5 +58,8 @@ private:
   QPointer<TDiagramControl> FFrame;
   std::vector<TControlMoveInfo> FInfos;
   TFeedbackTracker FFeedback;
+  TInteractionOptions FOptions;
+  TFollowingLines FFollowers;
+  TDot FMoveDelta;  // the displacement of the moving elements at the last step
   bool FEnded = false;
 };
