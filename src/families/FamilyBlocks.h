@@ -29,8 +29,8 @@
   Q_PROPERTY(TColor SelColor READ SelColor WRITE SetSelColor)                  \
   Q_PROPERTY(TPen* Pen READ Pen WRITE SetPen)
 
-// Strings .. Transparency of the general block's list, the picture file as MetaFile.
-#define DGR_FAMILY_BLOCK_TAIL_PROPERTIES                                                              \
+// Strings .. BitmapMode of the general block's list.
+#define DGR_FAMILY_BLOCK_TEXT_PROPERTIES                                                              \
   Q_PROPERTY(TStrings* Strings READ Strings WRITE SetStrings STORED false)                            \
   Q_PROPERTY(ElementEnums::TAlignment Alignment READ Alignment WRITE SetAlignment STORED false)       \
   Q_PROPERTY(ElementEnums::TVertAlign VertAlign READ VertAlign WRITE SetVertAlign STORED false)       \
@@ -48,18 +48,26 @@
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                    \
   Q_PROPERTY(TDiagramGradient* Gradient READ Gradient WRITE SetGradient)                              \
   Q_PROPERTY(TBitmap* Bitmap READ Bitmap WRITE SetBitmap)                                             \
-  Q_PROPERTY(BlockEnums::TBitmapMode BitmapMode READ BitmapMode WRITE SetBitmapMode)                  \
-  Q_PROPERTY(bool BitmapTransparent READ BitmapTransparent WRITE SetBitmapTransparent)                \
-  Q_PROPERTY(TMetafile* MetaFile READ Metafile WRITE SetMetafile)                                     \
-  Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)                                         \
-  Q_PROPERTY(BlockEnums::TPictureMode PictureMode READ PictureMode WRITE SetPictureMode)              \
-  Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)                                  \
-  Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)                                              \
-  Q_PROPERTY(QString StringData READ StringData WRITE SetStringData)                                  \
-  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                              \
-  Q_PROPERTY(int Layer READ Layer WRITE SetLayer)                                                     \
-  Q_PROPERTY(QString LayerName READ LayerName WRITE SetLayerName)                                     \
+  Q_PROPERTY(BlockEnums::TBitmapMode BitmapMode READ BitmapMode WRITE SetBitmapMode)
+
+// Cursor .. Transparency of the general block's list.
+#define DGR_FAMILY_BLOCK_STATE_PROPERTIES                                 \
+  Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)                  \
+  Q_PROPERTY(QString StringData READ StringData WRITE SetStringData)      \
+  Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                  \
+  Q_PROPERTY(int Layer READ Layer WRITE SetLayer)                         \
+  Q_PROPERTY(QString LayerName READ LayerName WRITE SetLayerName)         \
   Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
+
+// Strings .. Transparency of the general block's list, the picture file as MetaFile.
+#define DGR_FAMILY_BLOCK_TAIL_PROPERTIES                                                 \
+  DGR_FAMILY_BLOCK_TEXT_PROPERTIES                                                       \
+  Q_PROPERTY(bool BitmapTransparent READ BitmapTransparent WRITE SetBitmapTransparent)   \
+  Q_PROPERTY(TMetafile* MetaFile READ Metafile WRITE SetMetafile)                        \
+  Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)                            \
+  Q_PROPERTY(BlockEnums::TPictureMode PictureMode READ PictureMode WRITE SetPictureMode) \
+  Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)                     \
+  DGR_FAMILY_BLOCK_STATE_PROPERTIES
 
 // The whole list of a fixed-outline block.
 #define DGR_FAMILY_BLOCK_PROPERTIES \

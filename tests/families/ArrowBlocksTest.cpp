@@ -206,26 +206,23 @@ TEST_F(ArrowBlocks, EveryDragStartsWithoutTheLastTemporaryShaft) {
 
 TEST_F(ArrowBlocks, LinesAnchoredToAMovingLinkPointFollowIt) {
   auto* chevron = Add<TChevronArrowBlock>({140, 40, 240, 90});
-  auto* line = Create<TDiagramLine>(&form);
-  line->SetDiagram(diagram);
-  TControlInsertInfo insert;
-  insert.Action = iaInserted;
-  insert.P1 = {20, 65};
-  insert.P2 = {170, 65};
-  line->ControlInserting(insert);
-  line->TargetLinkPoint()->SetAnchor(chevron);
-  line->TargetLinkPoint()->SetAnchorIndex(0);
-  const auto lineEnd = [&] { return line->Handles()->Handle(line->Handles()->Count() - 1)->DiagramPoint(); };
+  TDiagramLine* line = AddLineTo({20, 65}, {170, 65}, chevron, 0);
   chevron->SetShaftLength(60);
-  EXPECT_EQ(lineEnd(), (TDot{170, 65}));
+  EXPECT_EQ(LineEnd(*line), (TDot{170, 65}));
   chevron->SetShaftLength(20);
-  EXPECT_EQ(lineEnd(), (TDot{150, 65})) << "the notch moved left and took the line with it";
+  EXPECT_EQ(LineEnd(*line), (TDot{150, 65})) << "the notch moved left and took the line with it";
   EXPECT_EQ(line->TargetLinkPoint()->AnchorLink(), chevron->LinkPoints()->Point(0));
 }
 
 // --- With the mouse -------------------------------------------------------------------------
 
-struct ArrowDrag : InteractionTest {};
+struct ArrowDrag : InteractionTest {
+  // Undo reads the arrow back by its class name.
+  void SetUp() override {
+    RegisterDiagramFamilies();
+    InteractionTest::SetUp();
+  }
+};
 
 TEST_F(ArrowDrag, TheShaftHandleDragsInBothStylesAndUndoes) {
   for (const TDiagramDragStyle style : {dsShape, dsOutline}) {

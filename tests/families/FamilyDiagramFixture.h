@@ -3,7 +3,9 @@
 // the diagram is painted in the bitmap style onto a white image.
 
 #include "document/vxDiagram.h"
+#include "elements/Lines.h"
 #include "families/DiagramFamilies.h"
+#include "elements/StretchHandles.h"
 #include "platform/Canvas.h"
 
 #include <QImage>
@@ -24,6 +26,23 @@ protected:
     block->SetBoundsRect(rect);
     block->SetDiagram(diagram);
     return block;
+  }
+  // A straight line from one client point to another whose target end is anchored to link
+  // point index of block.
+  TDiagramLine* AddLineTo(const TDot& from, const TDot& to, TDiagramControl* block, int index) {
+    auto* line = Create<TDiagramLine>(&form);
+    line->SetDiagram(diagram);
+    TControlInsertInfo insert;
+    insert.Action = iaInserted;
+    insert.P1 = from;
+    insert.P2 = to;
+    line->ControlInserting(insert);
+    line->TargetLinkPoint()->SetAnchor(block);
+    line->TargetLinkPoint()->SetAnchorIndex(index);
+    return line;
+  }
+  static TDot LineEnd(const TDiagramLine& line) {
+    return line.Handles()->Handle(line.Handles()->Count() - 1)->DiagramPoint();
   }
   QImage Paint(TDgrGraphicLib lib, TDot offset = {0, 0}) {
     diagram->SetGraphicLib(lib);

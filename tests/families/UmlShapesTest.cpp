@@ -83,22 +83,14 @@ TEST_F(UmlShapes, AHostileStemLengthGetsABoundedNumberOfLinkPoints) {
 
 TEST_F(UmlShapes, AShortenedStemKeepsAnAttachedPointHiddenAtItsEnd) {
   auto* lifeline = Add<TUMLObjectLifelineBlock>({140, 40, 220, 80});
-  auto* line = Create<TDiagramLine>(&form);
-  line->SetDiagram(diagram);
-  TControlInsertInfo insert;
-  insert.Action = iaInserted;
-  insert.P1 = {20, 140};
-  insert.P2 = {180, 140};
-  line->ControlInserting(insert);
-  line->TargetLinkPoint()->SetAnchor(lifeline);
-  line->TargetLinkPoint()->SetAnchorIndex(4);  // the end of the 60-unit stem
+  TDiagramLine* line = AddLineTo({20, 140}, {180, 140}, lifeline, 4);  // the end of the 60-unit stem
   lifeline->SetLifeLineLength(30);
   ASSERT_EQ(lifeline->LinkPoints()->Count(), 5) << "two box points, 20, 30, and the attached one";
   const TLinkPoint* kept = lifeline->LinkPoints()->Point(4);
   EXPECT_FALSE(kept->Visible());
   EXPECT_EQ(kept->OrY(), 30);
   EXPECT_EQ(line->TargetLinkPoint()->AnchorLink(), kept);
-  EXPECT_EQ(line->Handles()->Handle(line->Handles()->Count() - 1)->DiagramPoint(), (TDot{180, 110}))
+  EXPECT_EQ(LineEnd(*line), (TDot{180, 110}))
       << "the line followed the end of the stem";
   lifeline->SetLifeLineLength(100);
   EXPECT_TRUE(lifeline->LinkPoints()->Point(4)->Visible());
