@@ -4,6 +4,7 @@
 
 #include "document/vxDiagram.h"
 #include "elements/Lines.h"
+#include "elements/LinkPoints.h"
 #include "families/DiagramFamilies.h"
 #include "elements/StretchHandles.h"
 #include "platform/Canvas.h"
