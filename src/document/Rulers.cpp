@@ -200,11 +200,15 @@ namespace {
 // key holds no ruler, so a picture is right for any ruler whose key equals it.
 struct TRulerStripKey {
   int Position = 0;
-  int Width = 0, Height = 0;
+  int Width = 0;
+  int Height = 0;
   qreal Scale = 1;
-  int DotsX = 0, DotsY = 0;
-  TColor Color = clNone, TickColor = clNone;
-  int MajorTick = 0, MinorTick = 0;
+  int DotsX = 0;
+  int DotsY = 0;
+  TColor Color = clNone;
+  TColor TickColor = clNone;
+  int MajorTick = 0;
+  int MinorTick = 0;
   int64_t Divisions = 0;
   double LabelFactor = 0;
   QString Font;
@@ -254,11 +258,19 @@ void TCustomRuler::Draw(TCanvas& canvas, const TRect& rect, int tempOffset, int 
     drawStrip(canvas, rect, layout);
   } else {
     const bool top = FPosition == rpTop;
-    TRulerStripKey key{FPosition,          rect.Width(),           rect.Height(),
-                       device->devicePixelRatio(), device->dotsPerMeterX(), device->dotsPerMeterY(),
-                       FColor,             FTickColor,             FMajorTickLength,
-                       FMinorTickLength,   EffectiveDivisions(),   LabelFactor(),
-                       FontFingerprint(top ? *FFont : *FFont90), {}};
+    TRulerStripKey key{.Position = FPosition,
+                       .Width = rect.Width(),
+                       .Height = rect.Height(),
+                       .Scale = device->devicePixelRatio(),
+                       .DotsX = device->dotsPerMeterX(),
+                       .DotsY = device->dotsPerMeterY(),
+                       .Color = FColor,
+                       .TickColor = FTickColor,
+                       .MajorTick = FMajorTickLength,
+                       .MinorTick = FMinorTickLength,
+                       .Divisions = EffectiveDivisions(),
+                       .LabelFactor = LabelFactor(),
+                       .Font = FontFingerprint(top ? *FFont : *FFont90)};
     TTickLayout local = layout;
     for (TTick& tick : local.Ticks) {
       tick.Pos -= top ? rect.Left : rect.Top;
