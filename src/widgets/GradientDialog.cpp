@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "widgets/DialogParts.h"
-#include "widgets/UserPrompt.h"
+#include "widgets/DiagramPrompts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,9 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TGradientEditor::TGradientEditor(QWidget* parent, TUserPrompt* prompt)
-    : QDialog(parent, Qt::Tool), FGradient(std::make_unique<TDiagramGradient>()),
-      FPrompt(prompt ? *prompt : DefaultUserPrompt()) {
+TGradientEditor::TGradientEditor(QWidget* parent)
+    : QDialog(parent, Qt::Tool), FGradient(std::make_unique<TDiagramGradient>()) {
   setWindowTitle(QStringLiteral("Diagram gradient selection"));
   SetDialogFont(this, QStringLiteral("MS Sans Serif"));
   FStartSwatch = new TColorSwatch(this);
@@ -84,7 +83,7 @@ void TGradientEditor::PickEndColor() { PickColor(FEndSwatch, &TDiagramGradient::
 QImage TGradientEditor::PreviewPicture() const { return FPreview->Picture(); }
 
 void TGradientEditor::PickColor(TColorSwatch* swatch, void (TDiagramGradient::*store)(TColor)) {
-  const std::optional<TColor> color = FPrompt.PickColor(swatch->Color());
+  const std::optional<TColor> color = DiagramPrompts().ChooseColor(swatch->Color());
   if (!color) return;
   swatch->SetColor(*color);
   (FGradient.get()->*store)(*color);

@@ -10,13 +10,12 @@
 class QComboBox;
 class TColorSwatch;
 class TPaintBox;
-class TUserPrompt;
 
 class TGradientEditor : public QDialog {
   Q_OBJECT
 public:
-  // prompt: where the colour dialog comes from (nullptr: the default prompt).
-  explicit TGradientEditor(QWidget* parent = nullptr, TUserPrompt* prompt = nullptr);
+  // The colour dialog comes from the diagram prompts.
+  explicit TGradientEditor(QWidget* parent = nullptr);
   ~TGradientEditor() override;
 
   // Takes a copy of gradient, shows the dialog modally and on OK assigns the copy back.
@@ -40,7 +39,6 @@ public:
 private:
   void PickColor(TColorSwatch* swatch, void (TDiagramGradient::*store)(TColor));
   std::unique_ptr<TDiagramGradient> FGradient;
-  TUserPrompt& FPrompt;
   TColorSwatch* FStartSwatch;
   TColorSwatch* FEndSwatch;
   TPaintBox* FPreview;

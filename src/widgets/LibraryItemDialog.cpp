@@ -4,7 +4,7 @@
 #include "platform/Pictures.h"
 #include "widgets/DialogParts.h"
 #include "widgets/ElementGlyphs.h"
-#include "widgets/UserPrompt.h"
+#include "widgets/DiagramPrompts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,9 +23,9 @@ void SortCaseless(QStringList& list) { list.sort(Qt::CaseInsensitive); }
 
 }  // namespace
 
-TfmLibItemEditor::TfmLibItemEditor(TDgrLibraryManager* manager, QWidget* parent, TUserPrompt* prompt)
+TfmLibItemEditor::TfmLibItemEditor(TDgrLibraryManager* manager, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FLibraryManager(manager), FPrompt(prompt ? *prompt : DefaultUserPrompt()), FIcon(std::make_unique<TPicture>()) {
+      FLibraryManager(manager), FIcon(std::make_unique<TPicture>()) {
   setWindowTitle(QStringLiteral("Library item"));
   SetDialogFont(this, QStringLiteral("Tahoma"));
   FLibraryBox = new QComboBox(this);
@@ -71,8 +71,8 @@ TfmLibItemEditor::TfmLibItemEditor(TDgrLibraryManager* manager, QWidget* parent,
 TfmLibItemEditor::~TfmLibItemEditor() = default;
 
 bool TfmLibItemEditor::EditLibraryItem(TDgrLibraryItem* item, TDgrLibraryManager* manager, TDgrLibrary*& library,
-                                       QWidget* parent, TUserPrompt* prompt) {
-  TfmLibItemEditor dialog(manager, parent, prompt);
+                                       QWidget* parent) {
+  TfmLibItemEditor dialog(manager, parent);
   if (library) dialog.SelectLibrary(library->LibraryName());
   dialog.LibItemToForm(item);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -81,9 +81,9 @@ bool TfmLibItemEditor::EditLibraryItem(TDgrLibraryItem* item, TDgrLibraryManager
   return true;
 }
 
-TLibraryItemDialog TfmLibItemEditor::ItemDialog(QWidget* parent, TUserPrompt* prompt) {
-  return [parent, prompt](TDgrLibraryItem* item, TDgrLibraryManager* manager, TDgrLibrary*& library) {
-    return EditLibraryItem(item, manager, library, parent, prompt);
+TLibraryItemDialog TfmLibItemEditor::ItemDialog(QWidget* parent) {
+  return [parent](TDgrLibraryItem* item, TDgrLibraryManager* manager, TDgrLibrary*& library) {
+    return EditLibraryItem(item, manager, library, parent);
   };
 }
 
@@ -162,15 +162,15 @@ void TfmLibItemEditor::RebuildCategories() {
 }
 
 void TfmLibItemEditor::LoadIcon() {
-  const std::optional<QString> path = FPrompt.OpenPictureFile();
-  if (!path) return;
+  const QString path = DiagramPrompts().OpenFileName(QStringLiteral("Load icon"), GraphicFileFilter());
+  if (path.isEmpty()) return;
   try {
     TPicture picture;
-    picture.LoadFromFile(*path);
+    picture.LoadFromFile(path);
     FIcon->Assign(&picture);
     ShowIcon();
   } catch (const Exception& error) {
-    FPrompt.ShowError(error.Message());
+    DiagramPrompts().ShowError(error.Message());
   }
 }
 
@@ -212,7 +212,7 @@ void TfmLibItemEditor::done(int result) {
     try {
       Validate();
     } catch (const Exception& error) {
-      FPrompt.ShowError(error.Message());
+      DiagramPrompts().ShowError(error.Message());
       return;
     }
   }

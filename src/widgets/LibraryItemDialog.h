@@ -11,20 +11,19 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class TPicture;
-class TUserPrompt;
 
 class TfmLibItemEditor : public QDialog {
   Q_OBJECT
 public:
-  TfmLibItemEditor(TDgrLibraryManager* manager, QWidget* parent = nullptr, TUserPrompt* prompt = nullptr);
+  explicit TfmLibItemEditor(TDgrLibraryManager* manager, QWidget* parent = nullptr);
   ~TfmLibItemEditor() override;
 
   // Shows the dialog for item with library proposed; on OK writes caption, category and
   // glyph into item and the chosen library into library. true iff OK was pressed.
   static bool EditLibraryItem(TDgrLibraryItem* item, TDgrLibraryManager* manager, TDgrLibrary*& library,
-                              QWidget* parent = nullptr, TUserPrompt* prompt = nullptr);
+                              QWidget* parent = nullptr);
   // The dialog as the library manager's "Add to Library" question.
-  static TLibraryItemDialog ItemDialog(QWidget* parent = nullptr, TUserPrompt* prompt = nullptr);
+  static TLibraryItemDialog ItemDialog(QWidget* parent = nullptr);
 
   void LibItemToForm(TDgrLibraryItem* item);
   void FormToLibItem(TDgrLibraryItem* item);
@@ -60,7 +59,6 @@ private:
   void ShowIcon();
 
   TDgrLibraryManager* FLibraryManager;
-  TUserPrompt& FPrompt;
   std::unique_ptr<TPicture> FIcon;
   QComboBox* FLibraryBox;
   QLabel* FIconLabel;

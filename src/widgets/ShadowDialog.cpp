@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "widgets/DialogParts.h"
-#include "widgets/UserPrompt.h"
+#include "widgets/DiagramPrompts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -28,9 +28,8 @@ QAbstractSpinBox::StepEnabled TUpDown::stepEnabled() const {
   return enabled;
 }
 
-TShadowEditor::TShadowEditor(QWidget* parent, TUserPrompt* prompt)
-    : QDialog(parent, Qt::Tool), FShadow(std::make_unique<TBlockShadow>()),
-      FPrompt(prompt ? *prompt : DefaultUserPrompt()) {
+TShadowEditor::TShadowEditor(QWidget* parent)
+    : QDialog(parent, Qt::Tool), FShadow(std::make_unique<TBlockShadow>()) {
   setWindowTitle(QStringLiteral("ShadowEditor"));
   SetDialogFont(this, QStringLiteral("MS Sans Serif"));
   setMinimumSize(215, 257);
@@ -92,7 +91,7 @@ void TShadowEditor::LoadShadow(const TBlockShadow* shadow) {
 TColor TShadowEditor::SwatchColor() const { return FSwatch->Color(); }
 
 void TShadowEditor::PickColor() {
-  const std::optional<TColor> color = FPrompt.PickColor(FSwatch->Color());
+  const std::optional<TColor> color = DiagramPrompts().ChooseColor(FSwatch->Color());
   if (!color) return;
   FSwatch->SetColor(*color);
   FShadow->SetColor(*color);

@@ -10,7 +10,6 @@
 
 class TColorSwatch;
 class TPaintBox;
-class TUserPrompt;
 
 // A spin box whose arrows can step the other way round (up arrow: smaller value).
 class TUpDown : public QSpinBox {
@@ -29,7 +28,7 @@ private:
 class TShadowEditor : public QDialog {
   Q_OBJECT
 public:
-  explicit TShadowEditor(QWidget* parent = nullptr, TUserPrompt* prompt = nullptr);
+  explicit TShadowEditor(QWidget* parent = nullptr);
   ~TShadowEditor() override;
 
   // Takes a copy of shadow, shows the dialog modally and on OK assigns the copy back.
@@ -49,7 +48,6 @@ public:
 private:
   void PaintPreview(TCanvas& canvas, const QRect& client) const;
   std::unique_ptr<TBlockShadow> FShadow;
-  TUserPrompt& FPrompt;
   TColorSwatch* FSwatch;
   TPaintBox* FPreview;
   TUpDown* FVertical;

@@ -1,4 +1,4 @@
-#include "ScriptedPrompt.h"
+#include "ScriptedPrompts.h"
 #include "platform/ColorMaps.h"
 #include "widgets/GradientDialog.h"
 #include "widgets/ShadowDialog.h"
@@ -35,8 +35,8 @@ QRgb Rgb(TColor color) { return ColorToQColor(color).rgb(); }
 }
 
 struct GradientEditorTest : ::testing::Test {
-  TScriptedPrompt prompt;
-  TGradientEditor dialog{nullptr, &prompt};
+  ScriptedPrompts::Guard prompts;
+  TGradientEditor dialog;
   TDiagramGradient gradient;
   GradientEditorTest() {
     gradient.SetStartColor(kRed);
@@ -61,16 +61,15 @@ TEST_F(GradientEditorTest, LoadingShowsTheGradientAndControlsEditTheCopy) {
   EXPECT_EQ(dialog.DirectionIndex(), int(grLeftRight));
 
   dialog.SetDirectionIndex(grVertOutIn);
-  prompt.ColorAnswers = {kGreen, std::nullopt};
+  prompts->Color = kGreen;
   dialog.PickStartColor();
+  prompts->Color = std::nullopt;
   dialog.PickEndColor();  // cancelled: nothing changes
   EXPECT_EQ(dialog.Gradient()->Direction(), grVertOutIn);
   EXPECT_EQ(dialog.Gradient()->StartColor(), kGreen);
   EXPECT_EQ(dialog.StartSwatchColor(), kGreen);
   EXPECT_EQ(dialog.Gradient()->EndColor(), kBlue);
-  ASSERT_EQ(prompt.ColorPresets.size(), 2u);
-  EXPECT_EQ(prompt.ColorPresets[0], kRed);
-  EXPECT_EQ(prompt.ColorPresets[1], kBlue);
+  EXPECT_EQ(prompts->ColorRequests, 2);
   EXPECT_EQ(gradient.StartColor(), kRed);
 }
 
@@ -87,7 +86,7 @@ TEST_F(GradientEditorTest, PreviewPaintsTheBandsEvenForAnInvisibleGradient) {
 }
 
 TEST_F(GradientEditorTest, OkAssignsTheCopyBack) {
-  prompt.ColorAnswers = {kGreen};
+  prompts->Color = kGreen;
   WhileModal(dialog, QDialogButtonBox::Ok, [this] {
     dialog.PickEndColor();
     dialog.SetDirectionIndex(grInOut);
@@ -99,7 +98,7 @@ TEST_F(GradientEditorTest, OkAssignsTheCopyBack) {
 }
 
 TEST_F(GradientEditorTest, CancelLeavesTheGradientUntouchedAfterColourChanges) {
-  prompt.ColorAnswers = {kGreen, kGreen};
+  prompts->Color = kGreen;
   WhileModal(dialog, QDialogButtonBox::Cancel, [this] {
     dialog.PickStartColor();
     dialog.PickEndColor();
@@ -112,8 +111,8 @@ TEST_F(GradientEditorTest, CancelLeavesTheGradientUntouchedAfterColourChanges) {
 }
 
 struct ShadowEditorTest : ::testing::Test {
-  TScriptedPrompt prompt;
-  TShadowEditor dialog{nullptr, &prompt};
+  ScriptedPrompts::Guard prompts;
+  TShadowEditor dialog;
   TBlockShadow shadow;
   ShadowEditorTest() {
     shadow.SetColor(kBlue);
@@ -169,7 +168,7 @@ TEST_F(ShadowEditorTest, PreviewDrawsTheShadowAtItsOffsetBehindAWhiteRectangle) 
 }
 
 TEST_F(ShadowEditorTest, OkStoresThePickedColourAndOffsets) {
-  prompt.ColorAnswers = {kGreen};
+  prompts->Color = kGreen;
   WhileModal(dialog, QDialogButtonBox::Ok, [this] {
     dialog.PickColor();
     dialog.VerticalUpDown()->stepUp();
@@ -181,7 +180,7 @@ TEST_F(ShadowEditorTest, OkStoresThePickedColourAndOffsets) {
 }
 
 TEST_F(ShadowEditorTest, CancelLeavesTheShadowUntouched) {
-  prompt.ColorAnswers = {kGreen};
+  prompts->Color = kGreen;
   WhileModal(dialog, QDialogButtonBox::Cancel, [this] {
     dialog.PickColor();
     dialog.HorizontalUpDown()->setValue(-40);

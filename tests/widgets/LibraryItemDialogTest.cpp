@@ -29,7 +29,7 @@ struct LibraryItemDialogTest : LibraryFixture {
 };
 
 TEST_F(LibraryItemDialogTest, ListsLibrariesAndTheCategoriesOfTheChosenOne) {
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  TfmLibItemEditor dialog(manager.get());
   EXPECT_EQ(dialog.LibraryNames(), QStringList({QStringLiteral("Other"), QStringLiteral("Parts")}));
   EXPECT_TRUE(dialog.Categories().isEmpty());
   dialog.SelectLibrary(QStringLiteral("Parts"));
@@ -38,7 +38,7 @@ TEST_F(LibraryItemDialogTest, ListsLibrariesAndTheCategoriesOfTheChosenOne) {
 }
 
 TEST_F(LibraryItemDialogTest, AnItemOfALibraryKeepsItsLibrary) {
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  TfmLibItemEditor dialog(manager.get());
   dialog.SelectLibrary(QStringLiteral("Parts"));
   TDgrLibraryItem* item = manager->LibraryByName(QStringLiteral("Other"))->Items(0);
   dialog.LibItemToForm(item);
@@ -51,7 +51,7 @@ TEST_F(LibraryItemDialogTest, AnItemOfALibraryKeepsItsLibrary) {
 }
 
 TEST_F(LibraryItemDialogTest, OkIsRefusedUntilCaptionCategoryAndLibraryAreGiven) {
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  TfmLibItemEditor dialog(manager.get());
   struct TCase {
     QString caption, category, library, error;
   } cases[] = {
@@ -60,13 +60,13 @@ TEST_F(LibraryItemDialogTest, OkIsRefusedUntilCaptionCategoryAndLibraryAreGiven)
       {QStringLiteral("A"), QStringLiteral("C"), QString(), QStringLiteral("Library field cannot be empty.")},
   };
   for (const TCase& c : cases) {
-    prompt.Errors.clear();
+    prompts->Errors.clear();
     dialog.SetCaptionText(c.caption);
     dialog.SetCategoryText(c.category);
     dialog.SelectLibrary(c.library);
     dialog.setResult(QDialog::Rejected);
     dialog.done(QDialog::Accepted);
-    EXPECT_EQ(prompt.Errors, QStringList(c.error));
+    EXPECT_EQ(prompts->Errors, QStringList(c.error));
     EXPECT_NE(dialog.result(), QDialog::Accepted) << c.error.toStdString();
   }
 }
@@ -79,7 +79,7 @@ TEST_F(LibraryItemDialogTest, OkWritesTheFormIntoTheItemAndTheChosenLibrary) {
     editor.SetCaptionText(QStringLiteral(" Valve "));
     editor.SetCategoryText(QStringLiteral("Fluid "));
   });
-  EXPECT_TRUE(TfmLibItemEditor::EditLibraryItem(loose.get(), manager.get(), library, nullptr, &prompt));
+  EXPECT_TRUE(TfmLibItemEditor::EditLibraryItem(loose.get(), manager.get(), library));
   EXPECT_EQ(library, manager->LibraryByName(QStringLiteral("Parts")));
   EXPECT_EQ(loose->Caption(), QStringLiteral(" Valve "));
   EXPECT_EQ(loose->Category(), QStringLiteral("Fluid "));
@@ -92,7 +92,7 @@ TEST_F(LibraryItemDialogTest, CancelLeavesItemAndLibrary) {
   AnswerNextModal(QDialogButtonBox::Cancel, [](QDialog& dialog) {
     static_cast<TfmLibItemEditor&>(dialog).SetCaptionText(QStringLiteral("Changed"));
   });
-  EXPECT_FALSE(TfmLibItemEditor::EditLibraryItem(loose.get(), manager.get(), library, nullptr, &prompt));
+  EXPECT_FALSE(TfmLibItemEditor::EditLibraryItem(loose.get(), manager.get(), library));
   EXPECT_EQ(library, nullptr);
   EXPECT_EQ(loose->Caption(), QStringLiteral("Kept"));
   EXPECT_TRUE(loose->Glyph()->Empty());
@@ -100,7 +100,7 @@ TEST_F(LibraryItemDialogTest, CancelLeavesItemAndLibrary) {
 
 TEST_F(LibraryItemDialogTest, TheIconShowsTheBlockFittedInto24Pixels) {
   loose->SetData(TextOfBlock({0, 0, 100, 50}));
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  TfmLibItemEditor dialog(manager.get());
   dialog.LibItemToForm(loose.get());
   ASSERT_EQ(dialog.Icon()->Width(), 25);
   ASSERT_EQ(dialog.Icon()->Height(), 25);
@@ -118,7 +118,7 @@ TEST_F(LibraryItemDialogTest, DataWithoutBlockAndItemGlyphsGiveTheirIcons) {
   auto* line = Create<TDiagramLine>(&form);
   line->SetDiagram(diagram);
   loose->SetData(diagram->GetControlAsText(line));
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  TfmLibItemEditor dialog(manager.get());
   dialog.LibItemToForm(loose.get());
   const QImage expected = DefaultObjectImage().convertToFormat(QImage::Format_ARGB32);
   const QImage shown = PictureToImage(*dialog.Icon()).convertToFormat(QImage::Format_ARGB32);
@@ -137,18 +137,18 @@ TEST_F(LibraryItemDialogTest, LoadIconTakesTheChosenPictureAndReportsFailures) {
   const QString good = temp.path() + QStringLiteral("/icon.bmp");
   TBitmap bitmap(9, 6);
   bitmap.SaveToFile(good);
-  prompt.FileAnswers = {good, temp.path() + QStringLiteral("/missing.bmp"), std::nullopt};
-  TfmLibItemEditor dialog(manager.get(), nullptr, &prompt);
+  prompts->FileNames = {good, temp.path() + QStringLiteral("/missing.bmp")};
+  TfmLibItemEditor dialog(manager.get());
   dialog.LoadIcon();
   EXPECT_EQ(dialog.Icon()->Width(), 9);
   dialog.LoadIcon();
-  EXPECT_EQ(prompt.Errors.size(), 1);
+  EXPECT_EQ(prompts->Errors.size(), 1);
   dialog.LoadIcon();
   EXPECT_EQ(dialog.Icon()->Width(), 9);
 }
 
 TEST_F(LibraryItemDialogTest, AddToLibraryRunsTheDialog) {
-  manager->ItemDialog = TfmLibItemEditor::ItemDialog(nullptr, &prompt);
+  manager->ItemDialog = TfmLibItemEditor::ItemDialog();
   AnswerNextModal(QDialogButtonBox::Ok, [](QDialog& dialog) {
     auto& editor = static_cast<TfmLibItemEditor&>(dialog);
     editor.SelectLibrary(QStringLiteral("Other"));

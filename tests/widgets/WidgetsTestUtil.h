@@ -2,7 +2,7 @@
 // Fixture parts of the widget tests: a diagram on a form, a library manager on a scratch
 // folder, and answering modal dialogs.
 
-#include "ScriptedPrompt.h"
+#include "ScriptedPrompts.h"
 #include "document/ControlRegistry.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
@@ -43,7 +43,7 @@ struct LibraryFixture : ::testing::Test {
   TFreeing<TDgrLibraryManager> manager{Create<TDgrLibraryManager>()};
   QWidget form;
   TvxDiagram* diagram = Create<TvxDiagram>(&form);
-  TScriptedPrompt prompt;
+  ScriptedPrompts::Guard prompts;
 
   LibraryFixture() {
     filer->SetBaseFolder(base);
