@@ -2,6 +2,8 @@
 
 #include "platform/Canvas.h"
 #include "platform/ColorMaps.h"
+#include "platform/Exceptions.h"
+#include "widgets/DiagramPrompts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -65,3 +67,13 @@ void SetDialogFont(QWidget* widget, const QString& family) {
   font.setPointSize(8);
   widget->setFont(font);
 }
+
+void RunShowingErrors(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Exception& error) {
+    DiagramPrompts().ShowError(error.Message());
+  }
+}
+
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }

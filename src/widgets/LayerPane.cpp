@@ -27,8 +27,6 @@ constexpr int kEditableRole = Qt::UserRole + 2;
 constexpr int kMarksWidth = 2 * TLayerItemDelegate::kMarkSize + 6;
 constexpr int kIdleInterval = 250;
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 }  // namespace
 
 // --- Row painting ---------------------------------------------------------------------------
@@ -148,13 +146,7 @@ QAction* TDgrLayerManager::NewAction(const QString& text, const QKeySequence& sh
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(action);
-  connect(action, &QAction::triggered, this, [this, run] {
-    try {
-      (this->*run)();
-    } catch (const Exception& error) {
-      DiagramPrompts().ShowError(error.Message());
-    }
-  });
+  connect(action, &QAction::triggered, this, [this, run] { RunShowingErrors([this, run] { (this->*run)(); }); });
   return action;
 }
 
