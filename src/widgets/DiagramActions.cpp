@@ -6,6 +6,7 @@
 #include "elements/Lines.h"
 #include "platform/Graphics.h"
 #include "platform/Pictures.h"
+#include "platform/WindowApplication.h"
 #include "widgets/DiagramPrompts.h"
 
 #include <QApplication>
@@ -14,7 +15,8 @@
 // --- Base -------------------------------------------------------------------------------
 
 TDiagramAction::TDiagramAction(QObject* parent) : QAction(parent) {
-  connect(this, &QAction::triggered, this, [this] { Execute(); });
+  // Exceptions must not unwind through the event loop: the application's handler shows them.
+  connect(this, &QAction::triggered, this, [this] { RunGuarded([this] { Execute(); }); });
 }
 
 void TDiagramAction::Update() {

@@ -3,6 +3,7 @@
 #include "document/vxDiagram.h"
 #include "elements/DiagramLayers.h"
 #include "platform/Exceptions.h"
+#include "platform/WindowApplication.h"
 #include "widgets/DialogParts.h"
 #include "widgets/DiagramPrompts.h"
 #include "widgets/PaneIcons.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,7 +25,6 @@ constexpr int kLayerIdRole = Qt::UserRole;
 constexpr int kVisibleRole = Qt::UserRole + 1;
 constexpr int kEditableRole = Qt::UserRole + 2;
 constexpr int kMarksWidth = 2 * TLayerItemDelegate::kMarkSize + 6;
-constexpr int kIdleInterval = 250;
 
 }  // namespace
 
@@ -133,9 +132,9 @@ TDgrLayerManager::TDgrLayerManager(QWidget* parent) : QWidget(parent) {
   layout->addWidget(toolBar);
   layout->addWidget(FList);
 
-  FIdle = new QTimer(this);
-  FIdle->setInterval(kIdleInterval);
-  connect(FIdle, &QTimer::timeout, this, &TDgrLayerManager::InitiateAction);
+  TIdleHooks::Add(this, [this] {
+    if (isVisible()) InitiateAction();
+  });
 }
 
 TDgrLayerManager::~TDgrLayerManager() = default;
@@ -159,12 +158,6 @@ void TDgrLayerManager::Execute() {
 void TDgrLayerManager::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (FDiagram) FillList();
-  FIdle->start();
-}
-
-void TDgrLayerManager::hideEvent(QHideEvent* event) {
-  FIdle->stop();
-  QWidget::hideEvent(event);
 }
 
 QStringList TDgrLayerManager::Snapshot() const {

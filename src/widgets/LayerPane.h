@@ -12,7 +12,6 @@ class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QTimer;
 class TDiagramLayer;
 class TvxDiagram;
 
@@ -75,7 +74,6 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
 private:
   QAction* NewAction(const QString& text, const QKeySequence& shortcut, void (TDgrLayerManager::*run)());
@@ -101,7 +99,6 @@ private:
   QListWidget* FList;
   TLayerItemDelegate* FDelegate;
   QMenu* FPopup;
-  QTimer* FIdle;
   QAction* FAdd;
   QAction* FRemove;
   QAction* FDeleteControls;

@@ -3,6 +3,7 @@
 #include "document/vxDiagram.h"
 #include "library/LibraryManager.h"
 #include "platform/Exceptions.h"
+#include "platform/WindowApplication.h"
 #include "platform/Pictures.h"
 #include "widgets/DiagramPrompts.h"
 #include "widgets/DialogParts.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kIconSide = 26;
 constexpr int kItemRole = Qt::UserRole;
-constexpr int kIdleInterval = 250;
 constexpr int kObjectColumnMinimum = 50;
 
 // The picture cut or extended to 26 x 26 from its top-left corner, never scaled.
@@ -125,9 +124,9 @@ TDgrLibraryManagerEditor::TDgrLibraryManagerEditor(QWidget* parent) : QWidget(pa
   layout->addLayout(top);
   layout->addLayout(body, 1);
 
-  FIdle = new QTimer(this);
-  FIdle->setInterval(kIdleInterval);
-  connect(FIdle, &QTimer::timeout, this, &TDgrLibraryManagerEditor::InitiateAction);
+  TIdleHooks::Add(this, [this] {
+    if (isVisible()) InitiateAction();
+  });
   UpdateActions();
 }
 
@@ -155,12 +154,6 @@ void TDgrLibraryManagerEditor::Execute() {
 void TDgrLibraryManagerEditor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   RefreshObjects();
-  FIdle->start();
-}
-
-void TDgrLibraryManagerEditor::hideEvent(QHideEvent* event) {
-  FIdle->stop();
-  QWidget::hideEvent(event);
 }
 
 TDgrLibrary* TDgrLibraryManagerEditor::SelectedLibrary() const {

@@ -11,7 +11,6 @@
 class QAction;
 class QComboBox;
 class QMenu;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDgrLibrary;
@@ -61,7 +60,6 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
 private:
   QAction* NewAction(const QString& hint, void (TDgrLibraryManagerEditor::*run)());
@@ -81,7 +79,6 @@ private:
   QComboBox* FLibraryBox;
   QTreeWidget* FObjects;
   QMenu* FPopup;
-  QTimer* FIdle;
   QAction* FNewLibrary;
   QAction* FRemoveLibrary;
   QAction* FEditItem;

@@ -2,6 +2,7 @@
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
+#include "platform/WindowApplication.h"
 #include "widgets/LayerPane.h"
 
 #include <QAction>
@@ -216,7 +217,7 @@ TEST_F(LayerPaneTest, IdleRefillsAfterChangesMadeElsewhere) {
   EXPECT_EQ(Rows().size(), 1);
   diagram->Undo();
   EXPECT_EQ(Rows().size(), 1);
-  pane->InitiateAction();
+  TIdleHooks::RunNow();
   EXPECT_EQ(Rows(), QStringList({QStringLiteral("Layer1"), QStringLiteral("Layer3")}));
   diagram->Layers()->Layer(0)->SetLayerName(QStringLiteral("Ground"));
   pane->InitiateAction();
