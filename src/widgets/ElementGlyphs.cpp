@@ -12,12 +12,13 @@
 #include <QWidget>
 #include <cmath>
 
-void FitBlockIntoSquare(TCustomDiagramBlock* block, int side) {
+void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset) {
   const double width = block->Width();
   const double height = block->Height();
-  if (!(width > 0 && height > 0)) return;
-  const double newWidth = width > height ? side : width * side / height;
-  const double newHeight = width > height ? height * side / width : side;
+  const double inner = side - 2 * inset;
+  if (!(width > 0 && height > 0) || inner <= 0) return;
+  const double newWidth = width > height ? inner : width * inner / height;
+  const double newHeight = width > height ? height * inner / width : inner;
   const double centre = side / 2.0;
   const double left = centre - newWidth / 2;
   const double top = centre - newHeight / 2;
@@ -40,10 +41,10 @@ void TGlyphDiagram::LoadText(const QString& text) {
   FDiagram->setGeometry(0, 0, FSide, FSide);
 }
 
-TCustomDiagramBlock* TGlyphDiagram::FitLastBlock() {
+TCustomDiagramBlock* TGlyphDiagram::FitLastBlock(int inset) {
   for (int i = FDiagram->DControlCount() - 1; i >= 0; --i)
     if (auto* block = qobject_cast<TCustomDiagramBlock*>(FDiagram->DControls(i))) {
-      FitBlockIntoSquare(block, FSide);
+      FitBlockIntoSquare(block, FSide, inset);
       return block;
     }
   return nullptr;
@@ -103,7 +104,8 @@ QImage TKindGlyphCache::DrawGlyph(const TRegDControl& entry) const {
     TGlyphDiagram diagram(kGlyphSize);
     if (TDiagramControl* element = CreateDControlByID(diagram.Diagram(), entry.DControlID())) {
       element->SetDiagram(diagram.Diagram());
-      if (TCustomDiagramBlock* fitted = diagram.FitLastBlock()) fitted->Shadow()->SetVisible(false);
+      // A pixel of room keeps outlines on the glyph's edges whole.
+      if (TCustomDiagramBlock* fitted = diagram.FitLastBlock(1)) fitted->Shadow()->SetVisible(false);
       QImage drawn = diagram.Render(FScale, true);
       if (HasPaintedPixels(drawn)) glyph = drawn.copy(0, 0, pixels, pixels);
     }

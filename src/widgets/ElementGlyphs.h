@@ -15,8 +15,9 @@ class TRegDControl;
 class TvxDiagram;
 
 // Gives block the largest rectangle of the same proportions that fits into side x side,
-// centred on the square's centre. Blocks without width or height stay as they are.
-void FitBlockIntoSquare(TCustomDiagramBlock* block, int side);
+// centred on the square's centre, inset pixels away from its edges. Blocks without width or
+// height stay as they are.
+void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset = 0);
 
 class TGlyphDiagram {
 public:
@@ -31,7 +32,7 @@ public:
   // Replaces the content by the elements of a diagram text (the form library items keep).
   void LoadText(const QString& text);
   // The last block of the diagram (scanning from the end), fitted; nullptr when there is none.
-  TCustomDiagramBlock* FitLastBlock();
+  TCustomDiagramBlock* FitLastBlock(int inset = 0);
   // The diagram painted at scale (2: twice the pixels, for a screen at 200 %).
   QImage Render(double scale, bool transparent) const;
 
