@@ -69,10 +69,8 @@ TfmDiagramEditor::TfmDiagramEditor(QWidget* owner, TvxDiagram* diagram, TGivenDi
   statusBar()->addWidget(FStatusPanel);
   for (QAction* action : FDesigner->AllActions()) addAction(action);
   FDesigner->OnFileNameChanged = [this](TdmDgrEditorActions*) { UpdateCaption(); };
-  FDesigner->OnModified = [this](TvxDiagram*) {
-    FStatusPanel->setText(FDesigner->Modified() ? QStringLiteral("Modified") : QString());
-    setWindowModified(FDesigner->Modified());
-  };
+  FDesigner->OnModified = [this](TvxDiagram*) { ShowModified(); };
+  FDesigner->Updater().AddRule([this] { ShowModified(); });
   Build();
 }
 
@@ -124,6 +122,12 @@ void TfmDiagramEditor::BuildToolBars() {
        "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
 }
 
+void TfmDiagramEditor::ShowModified() {
+  const bool modified = FDesigner->Modified();
+  FStatusPanel->setText(modified ? QStringLiteral("Modified") : QString());
+  setWindowModified(modified);
+}
+
 void TfmDiagramEditor::SetTitle(const QString& title) {
   if (title == FTitle) return;
   FTitle = title;
@@ -135,7 +139,7 @@ void TfmDiagramEditor::UpdateCaption() {
   const QString fileName = QFileInfo(FDesigner->CurrentDiagramFileName()).fileName();
   const QString caption = fileName.isEmpty() ? FTitle : QStringLiteral("%1 - %2").arg(FTitle, fileName);
   setWindowTitle(caption + QStringLiteral("[*]"));
-  setWindowModified(FDesigner->Modified());
+  ShowModified();
 }
 
 QString TfmDiagramEditor::Caption() const {

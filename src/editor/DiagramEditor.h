@@ -61,6 +61,7 @@ private:
   void Build();
   void BuildToolBars();
   void UpdateCaption();
+  void ShowModified();
   void ShowPopup(const QPoint& pos);
 
   QPointer<TvxDiagram> FDiagram;

@@ -15,15 +15,21 @@ TDiagramUndoItem* TDiagramDocumentState::CurrentStep() const {
   return current >= 0 && current < stack->Count() ? stack->Item(current) : nullptr;
 }
 
+void TDiagramDocumentState::Settle() const {
+  if (FChanged && CurrentStep() != FChangedStep.data()) FChanged = false;
+}
+
 bool TDiagramDocumentState::Modified() const {
-  TDiagramUndoItem* current = CurrentStep();
-  if (FChanged && current == FChangedStep.data()) return true;
-  return current != FSavedStep.data();
+  Settle();
+  return FChanged || CurrentStep() != FSavedStep.data();
 }
 
 void TDiagramDocumentState::NoteChange() {
-  FChanged = true;
-  FChangedStep = CurrentStep();
+  Settle();
+  if (!FChanged) {
+    FChanged = true;
+    FChangedStep = CurrentStep();
+  }
   Refresh();
 }
 

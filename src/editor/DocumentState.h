@@ -36,13 +36,15 @@ public:
 
 private:
   TDiagramUndoItem* CurrentStep() const;
+  // A reported change is in an undo step once another step is current.
+  void Settle() const;
 
   QPointer<TvxDiagram> FDiagram;
   QString FFileName;
   bool FNew = true;
   QPointer<TDiagramUndoItem> FSavedStep;
   // A change reported while this step was current; it counts until another step is current.
-  QPointer<TDiagramUndoItem> FChangedStep;
-  bool FChanged = false;
+  mutable QPointer<TDiagramUndoItem> FChangedStep;
+  mutable bool FChanged = false;
   bool FLastModified = false;
 };

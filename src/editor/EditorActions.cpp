@@ -515,8 +515,8 @@ bool TdmDgrEditorActions::NewDiagram() {
   Free(fresh);
   if (OnConfigureDiagram) OnConfigureDiagram(diagram);
   diagram.ClearUndoStack();
-  SetCurrentDiagramFileName({});
   FState->Reset(true);
+  SetCurrentDiagramFileName({});
   return true;
 }
 
@@ -530,8 +530,8 @@ bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
   if (!ConfirmDiscard(QStringLiteral("Open new diagram and discard current changes?"))) return false;
   // A failed load raises here and leaves the open diagram, its name and its state alone.
   FDiagram->LoadFromFile(name);
-  SetCurrentDiagramFileName(name);
   FState->Reset(false);
+  SetCurrentDiagramFileName(name);
   if (OnFileUsed) OnFileUsed(name);
   return true;
 }
@@ -550,8 +550,8 @@ QString TdmDgrEditorActions::AskSaveName() {
 
 bool TdmDgrEditorActions::SaveTo(const QString& fileName) {
   FDiagram->SaveToFile(fileName);
-  SetCurrentDiagramFileName(fileName);
   FState->MarkSaved();
+  SetCurrentDiagramFileName(fileName);
   if (OnFileUsed) OnFileUsed(fileName);
   return true;
 }

@@ -284,12 +284,15 @@ public:
     return scaledPixmap(size, mode, state, 1.0);
   }
 
+  // size: device pixels; the drawing covers them all, whatever the scale.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    QPixmap pixmap(size * scale);
-    pixmap.setDevicePixelRatio(scale);
+    QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    {
+      QPainter painter(&pixmap);
+      paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    }
+    pixmap.setDevicePixelRatio(scale);
     return pixmap;
   }
 
