@@ -2,8 +2,6 @@
 
 #include "platform/Canvas.h"
 #include "platform/ColorMaps.h"
-#include "platform/Exceptions.h"
-#include "widgets/DiagramPrompts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -66,14 +64,6 @@ void SetDialogFont(QWidget* widget, const QString& family) {
   QFont font(family);
   font.setPointSize(8);
   widget->setFont(font);
-}
-
-void RunShowingErrors(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Exception& error) {
-    DiagramPrompts().ShowError(error.Message());
-  }
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }

@@ -51,7 +51,5 @@ QDialogButtonBox* NewOkCancelButtons(QDialog* dialog);
 // The font the editor dialogs are laid out for.
 void SetDialogFont(QWidget* widget, const QString& family);
 
-// Runs work; an error it raises is shown in the diagram prompts' error box.
-void RunShowingErrors(const std::function<void()>& work);
 // text between double quotes, as the panes' questions name things.
 QString Quoted(const QString& text);

@@ -145,7 +145,7 @@ QAction* TDgrLayerManager::NewAction(const QString& text, const QKeySequence& sh
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(action);
-  connect(action, &QAction::triggered, this, [this, run] { RunShowingErrors([this, run] { (this->*run)(); }); });
+  connect(action, &QAction::triggered, this, [this, run] { RunGuarded([this, run] { (this->*run)(); }); });
   return action;
 }
 

@@ -136,7 +136,7 @@ QAction* TDgrLibraryManagerEditor::NewAction(const QString& hint, void (TDgrLibr
   auto* action = new QAction(this);
   action->setToolTip(hint);
   action->setText(hint);
-  connect(action, &QAction::triggered, this, [this, run] { RunShowingErrors([this, run] { (this->*run)(); }); });
+  connect(action, &QAction::triggered, this, [this, run] { RunGuarded([this, run] { (this->*run)(); }); });
   return action;
 }
 
@@ -278,15 +278,17 @@ void TDgrLibraryManagerEditor::NewLibrary() {
       continue;
     }
     try {
-      // The storage refuses names that cannot be one folder name; the user may try again.
-      TDgrLibrary* library = FLibraryManager->CreateLibrary(name);
-      FillLibraries();
-      SetSelectedLibrary(library);
-      RefreshToolbars();
-      return;
+      CheckStorageName(name, QStringLiteral("library"));
     } catch (const EDiagramException& error) {
+      // Not usable as one folder name: the user may try again.
       DiagramPrompts().ShowError(error.Message());
+      continue;
     }
+    TDgrLibrary* library = FLibraryManager->CreateLibrary(name);
+    FillLibraries();
+    SetSelectedLibrary(library);
+    RefreshToolbars();
+    return;
   }
 }
 

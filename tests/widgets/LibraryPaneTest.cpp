@@ -1,4 +1,5 @@
 #include "WidgetsTestUtil.h"
+#include "platform/WindowApplication.h"
 #include "widgets/DiagramNotifier.h"
 #include "widgets/LibraryItemDialog.h"
 #include "widgets/LibraryPane.h"
@@ -170,6 +171,21 @@ TEST_F(LibraryPaneTest, EditingAnObjectSavesItAndKeepsItSelected) {
   QTest::mouseDClick(pane->ObjectList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                      pane->ObjectList()->visualItemRect(pane->ObjectList()->topLevelItem(0)).center());
   EXPECT_EQ(toolbarRefreshes, 1);
+}
+
+TEST_F(LibraryPaneTest, StorageFailuresReachTheApplicationErrorBox) {
+  QStringList reported;
+  const TExceptionHandler previous =
+      SetApplicationExceptionHandler([&](const std::exception& error) { reported << QString::fromUtf8(error.what()); });
+  manager->SetFiler(nullptr);
+  prompts->Answers = {TPromptAnswer::Yes};
+  pane->RemoveLibraryAction()->trigger();
+  typed = {QStringLiteral("Fresh")};
+  pane->NewLibraryAction()->trigger();
+  SetApplicationExceptionHandler(previous);
+  EXPECT_EQ(reported.size(), 2);
+  EXPECT_TRUE(prompts->Errors.isEmpty());
+  EXPECT_EQ(manager->LibraryByName(QStringLiteral("Fresh")), nullptr);
 }
 
 TEST_F(LibraryPaneTest, IdleFollowsLibrariesAndItemsChangedElsewhere) {
