@@ -4,7 +4,6 @@
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
 #include "library/PaletteImages.h"
-#include "platform/Canvas.h"
 #include "platform/Pictures.h"
 
 #include <QBuffer>
@@ -123,15 +122,5 @@ QImage DefaultObjectImage() {
   painter.setPen(QPen(QColor(40, 40, 40), 1.5));
   painter.setBrush(QColor(255, 255, 210));
   painter.drawRoundedRect(QRectF(4, 8, 24, 16), 3, 3);
-  return image;
-}
-
-QImage PictureToImage(const TPicture& picture) {
-  if (picture.Empty()) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  TCanvas canvas(&image);
-  picture.Graphic()->Draw(canvas, TRect{0, 0, picture.Width(), picture.Height()});
-  canvas.Unbind();
   return image;
 }

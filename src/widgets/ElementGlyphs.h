@@ -67,5 +67,3 @@ private:
 
 // The 32 x 32 picture of an object without glyph (opaque, on white).
 QImage DefaultObjectImage();
-// A picture's pixels (transparent where it draws nothing); a null image when it is empty.
-QImage PictureToImage(const class TPicture& picture);

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Pictures.h"
 #include "widgets/DialogParts.h"
+#include "library/PaletteImages.h"
 #include "widgets/ElementGlyphs.h"
 #include "widgets/DiagramPrompts.h"
 
@@ -190,7 +191,7 @@ void TfmLibItemEditor::SetIconImage(const QImage& image) {
   ShowIcon();
 }
 
-void TfmLibItemEditor::ShowIcon() { FIconLabel->setPixmap(QPixmap::fromImage(PictureToImage(*FIcon))); }
+void TfmLibItemEditor::ShowIcon() { FIconLabel->setPixmap(QPixmap::fromImage(PictureImage(*FIcon))); }
 
 void TfmLibItemEditor::Validate() {
   if (FCaptionEdit->text().trimmed().isEmpty()) {

@@ -7,6 +7,7 @@
 #include "platform/Pictures.h"
 #include "widgets/DiagramPrompts.h"
 #include "widgets/DialogParts.h"
+#include "library/PaletteImages.h"
 #include "widgets/ElementGlyphs.h"
 #include "widgets/LibraryItemDialog.h"
 #include "widgets/PaneIcons.h"
@@ -34,7 +35,7 @@ constexpr int kObjectColumnMinimum = 50;
 
 // The picture cut or extended to 26 x 26 from its top-left corner, never scaled.
 QIcon ObjectIcon(const TDgrLibraryItem* item) {
-  const QImage source = item->Glyph()->Empty() ? DefaultObjectImage() : PictureToImage(*item->Glyph());
+  const QImage source = item->Glyph()->Empty() ? DefaultObjectImage() : PictureImage(*item->Glyph());
   QImage icon(kIconSide, kIconSide, QImage::Format_ARGB32_Premultiplied);
   icon.fill(Qt::transparent);
   QPainter painter(&icon);

@@ -2,6 +2,7 @@
 #include "elements/Lines.h"
 #include "platform/ColorMaps.h"
 #include "platform/Pictures.h"
+#include "library/PaletteImages.h"
 #include "widgets/ElementGlyphs.h"
 #include "widgets/LibraryItemDialog.h"
 
@@ -104,7 +105,7 @@ TEST_F(LibraryItemDialogTest, TheIconShowsTheBlockFittedInto24Pixels) {
   dialog.LibItemToForm(loose.get());
   ASSERT_EQ(dialog.Icon()->Width(), 25);
   ASSERT_EQ(dialog.Icon()->Height(), 25);
-  const QImage icon = PictureToImage(*dialog.Icon());
+  const QImage icon = PictureImage(*dialog.Icon());
   const QRgb red = ColorToQColor(kRed).rgb();
   EXPECT_EQ(icon.pixel(12, 12), red);
   EXPECT_EQ(icon.pixel(2, 8), red);
@@ -121,7 +122,7 @@ TEST_F(LibraryItemDialogTest, DataWithoutBlockAndItemGlyphsGiveTheirIcons) {
   TfmLibItemEditor dialog(manager.get());
   dialog.LibItemToForm(loose.get());
   const QImage expected = DefaultObjectImage().convertToFormat(QImage::Format_ARGB32);
-  const QImage shown = PictureToImage(*dialog.Icon()).convertToFormat(QImage::Format_ARGB32);
+  const QImage shown = PictureImage(*dialog.Icon()).convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shown, expected);
 
   TBitmap glyph;
