@@ -1,5 +1,7 @@
 #include "editor/EditorHost.h"
 
+#include "editor/Autosave.h"
+
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
 #include "families/DiagramFamilies.h"
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -149,10 +152,15 @@ void TDiagramEditorHost::DesignerCreated(QObject* sender) {
   ConfigureDesignerDiagram(*form->Diagram());
   actions->DocumentState()->Reset(true);
   AddAboutMenu(*form);
-  if (!FileToOpen.isEmpty()) {
-    const QString file = FileToOpen;
-    RunGuarded([&] { actions->OpenDiagram(file); });
-  }
+  auto* recovery = new TDocumentRecovery(
+      actions, RecoveryFolder.isEmpty() ? TDocumentRecovery::StandardFolder() : RecoveryFolder, AutosaveInterval, form);
+  // Once the designer shows: work left by an editor that did not end cleanly, then the file
+  // named on the command line.
+  QTimer::singleShot(0, form, [recovery, actions, file = FileToOpen] {
+    bool restored = false;
+    RunGuarded([&] { restored = recovery->OfferRestore(); });
+    if (!restored && !file.isEmpty()) RunGuarded([&] { actions->OpenDiagram(file); });
+  });
 }
 
 QString TDiagramEditorHost::UserGuidePath() {

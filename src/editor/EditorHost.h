@@ -57,6 +57,9 @@ public:
 
   // A file to open once the designer is up (command line).
   QString FileToOpen;
+  // Where unsaved work is written for recovery (the per-user folder unless set), and how often.
+  QString RecoveryFolder;
+  int AutosaveInterval = 60000;
   // Opens a document or address with the desktop (injectable for tests).
   std::function<void(const QUrl&)> OpenUrl;
   // Where the user guide shipped with the program is, or empty.
