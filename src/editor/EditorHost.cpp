@@ -1,5 +1,8 @@
 #include "editor/EditorHost.h"
 
+#include "editor/Autosave.h"
+#include "editor/RecentFiles.h"
+
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
 #include "families/DiagramFamilies.h"
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -149,10 +153,40 @@ void TDiagramEditorHost::DesignerCreated(QObject* sender) {
   ConfigureDesignerDiagram(*form->Diagram());
   actions->DocumentState()->Reset(true);
   AddAboutMenu(*form);
-  if (!FileToOpen.isEmpty()) {
-    const QString file = FileToOpen;
-    RunGuarded([&] { actions->OpenDiagram(file); });
-  }
+  AddRecentFiles(*form);
+  auto* recovery = new TDocumentRecovery(
+      actions, RecoveryFolder.isEmpty() ? TDocumentRecovery::StandardFolder() : RecoveryFolder, AutosaveInterval, form);
+  // Once the designer shows: work left by an editor that did not end cleanly, then the file
+  // named on the command line.
+  QTimer::singleShot(0, form, [recovery, actions, file = FileToOpen] {
+    bool restored = false;
+    RunGuarded([&] { restored = recovery->OfferRestore(); });
+    if (!restored && !file.isEmpty()) RunGuarded([&] { actions->OpenDiagram(file); });
+  });
+}
+
+void TDiagramEditorHost::AddRecentFiles(TfmDiagramEditor& form) {
+  if (!RecentFiles) RecentFiles = std::make_shared<TRecentFiles>();
+  TdmDgrEditorActions* actions = form.Actions();
+  actions->OnFileUsed = [recent = RecentFiles](const QString& fileName) { recent->Add(fileName); };
+  QMenu* file = form.menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+  if (!file) return;
+  auto* recentMenu = new QMenu(QStringLiteral("Recent files"), file);
+  recentMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
+  file->insertMenu(actions->Action(QStringLiteral("acPageSetup")), recentMenu);
+  file->insertSeparator(actions->Action(QStringLiteral("acPageSetup")));
+  connect(recentMenu, &QMenu::aboutToShow, recentMenu, [recentMenu, actions, recent = RecentFiles] {
+    recent->FillMenu(recentMenu, [actions, recent](const QString& path) {
+      RunGuarded([&] {
+        try {
+          actions->OpenDiagram(path);
+        } catch (...) {
+          recent->Remove(path);  // gone or unreadable: not offered again
+          throw;
+        }
+      });
+    });
+  });
 }
 
 QString TDiagramEditorHost::UserGuidePath() {

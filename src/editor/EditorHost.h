@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+class TRecentFiles;
 
 class QMenuBar;
 
@@ -57,6 +60,13 @@ public:
 
   // A file to open once the designer is up (command line).
   QString FileToOpen;
+  // Where unsaved work is written for recovery (the per-user folder unless set), and how often.
+  QString RecoveryFolder;
+  int AutosaveInterval = 60000;
+  // The recent files list (the user's settings unless set before the designer is created).
+  std::shared_ptr<TRecentFiles> RecentFiles;
+  // Puts the "Recent files" submenu into the File menu and keeps the list current.
+  void AddRecentFiles(TfmDiagramEditor& form);
   // Opens a document or address with the desktop (injectable for tests).
   std::function<void(const QUrl&)> OpenUrl;
   // Where the user guide shipped with the program is, or empty.

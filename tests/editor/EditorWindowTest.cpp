@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 
 #include "editor/EditorIcons.h"
+#include "editor/RecentFiles.h"
+#include "platform/WindowApplication.h"
 #include "elements/DiagramLayers.h"
 #include "elements/TextCells.h"
 #include "platform/Graphics.h"
@@ -189,4 +191,56 @@ TEST_F(EditorTest, HostConfiguresTheDesignerAndAddsTheAboutMenu) {
   ASSERT_EQ(opened.size(), 1);
   EXPECT_TRUE(opened[0].isLocalFile()) << "the program's own documentation";
   designer.Actions()->DocumentState()->Reset(false);
+}
+
+TEST_F(EditorTest, RecentFilesFollowOpeningAndSaving) {
+  TDiagramEditorHost host;
+  host.RecentFiles = std::make_shared<TRecentFiles>(FilePath(QStringLiteral("settings.ini")));
+  host.AddRecentFiles(*form);
+  AddBlock(10, 10);
+  const QString first = FilePath(QStringLiteral("first.dgr"));
+  const QString second = FilePath(QStringLiteral("second.dgr"));
+  prompts->FileNames = {first};
+  Run("acSaveDiagram");
+  prompts->FileNames = {second};
+  Run("acSaveDiagramAs");
+  EXPECT_EQ(host.RecentFiles->Files(), (QStringList{second, first}));
+  QMenu* recent = form->menuBar()->findChild<QMenu*>(QStringLiteral("RecentFilesMenu"));
+  ASSERT_NE(recent, nullptr);
+  Q_EMIT recent->aboutToShow();
+  ASSERT_EQ(recent->actions().size(), 2);
+  EXPECT_EQ(recent->actions()[1]->text(), QStringLiteral("&2 first.dgr"));
+  QFile::remove(first);
+  const TExceptionHandler previous = SetApplicationExceptionHandler([](const std::exception&) {});
+  recent->actions()[1]->trigger();
+  SetApplicationExceptionHandler(previous);
+  EXPECT_EQ(host.RecentFiles->Files(), QStringList{second}) << "a file that is gone leaves the list";
+  EXPECT_EQ(Actions()->CurrentDiagramFileName(), second);
+}
+
+TEST_F(EditorTest, SettingsCommandsAreUndoableSteps) {
+  const QString picture = FilePath(QStringLiteral("back.png"));
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(picture));
+  prompts->FileNames = {picture};
+  Run("acBackgroundLoad");
+  EXPECT_EQ(Diagram()->Background()->Picture()->Width(), 6);
+  EXPECT_TRUE(Diagram()->Background()->Visible());
+  EXPECT_EQ(Diagram()->NextUndoAction(), QStringLiteral("background picture"));
+  EXPECT_TRUE(Act("acBackgroundClear")->isEnabled());
+  Run("acBackgroundClear");
+  EXPECT_TRUE(Diagram()->Background()->Picture()->Empty());
+  EXPECT_FALSE(Act("acBackgroundClear")->isEnabled());
+  Run("acAutomaticNodes");
+  EXPECT_TRUE(Diagram()->AutomaticNodes());
+  EXPECT_TRUE(Act("acAutomaticNodes")->isChecked());
+  EXPECT_EQ(Diagram()->NextUndoAction(), QStringLiteral("automatic nodes"));
+  EXPECT_TRUE(Actions()->Modified());
+  Run("DiagramUndoAction1");
+  EXPECT_FALSE(Diagram()->AutomaticNodes());
+  Run("DiagramUndoAction1");
+  Run("DiagramUndoAction1");
+  EXPECT_TRUE(Diagram()->Background()->Picture()->Empty());
+  EXPECT_FALSE(Actions()->Modified()) << "every step taken back";
 }
