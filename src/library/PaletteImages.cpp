@@ -78,15 +78,6 @@ QHash<QString, QImage>& Glyphs() {
   return glyphs;
 }
 
-QImage PictureImage(const TPicture& picture) {
-  QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  TCanvas canvas(&image);
-  picture.Graphic()->Draw(canvas, TRect{0, 0, picture.Width(), picture.Height()});
-  canvas.Unbind();
-  return image;
-}
-
 QImage ToolBarImage(const TRegDControl& entry, const TToolBarImages& toolBar) {
   if (!toolBar.OnGetImageIndex) return {};
   const int index = toolBar.OnGetImageIndex(entry);
@@ -100,6 +91,16 @@ QImage ToolBarImage(const TRegDControl& entry, const TToolBarImages& toolBar) {
 }
 
 }  // namespace
+
+QImage PictureImage(const TPicture& picture) {
+  if (picture.Empty()) return {};
+  QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  TCanvas canvas(&image);
+  picture.Graphic()->Draw(canvas, TRect{0, 0, picture.Width(), picture.Height()});
+  canvas.Unbind();
+  return image;
+}
 
 QImage GlyphResource(const QString& name) { return Glyphs().value(name.toUpper()); }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class TPicture;
 class TRegDControl;
 
 // Tool bars may choose an image of their own image list for an entry: the handler answers an
@@ -15,6 +16,9 @@ struct TToolBarImages {
   std::function<int(const TRegDControl& entry)> OnGetImageIndex;
   QList<QImage> ImageList;
 };
+
+// A picture's pixels, transparent where it draws nothing; a null image when it is empty.
+QImage PictureImage(const TPicture& picture);
 
 // The glyph resource of that name (letter case ignored); a null image when there is none.
 QImage GlyphResource(const QString& name);

@@ -1,0 +1,126 @@
+#include "widgets/ElementGlyphs.h"
+
+#include "document/ControlRegistry.h"
+#include "document/vxDiagram.h"
+#include "elements/Blocks.h"
+#include "library/PaletteImages.h"
+#include "platform/Pictures.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset) {
+  const double width = block->Width();
+  const double height = block->Height();
+  const double inner = side - 2 * inset;
+  if (!(width > 0 && height > 0) || inner <= 0) return;
+  const double newWidth = width > height ? inner : width * inner / height;
+  const double newHeight = width > height ? height * inner / width : inner;
+  const double centre = side / 2.0;
+  const double left = centre - newWidth / 2;
+  const double top = centre - newHeight / 2;
+  block->SetBoundsRect({left, top, left + newWidth, top + newHeight});
+}
+
+TGlyphDiagram::TGlyphDiagram(int side, QWidget* parent) : FOwner(std::make_unique<QWidget>(parent)), FSide(side) {
+  FOwner->hide();
+  FDiagram = Create<TvxDiagram>(FOwner.get());
+  FDiagram->setGeometry(0, 0, side, side);
+}
+
+TGlyphDiagram::~TGlyphDiagram() { Free(FDiagram); }
+
+void TGlyphDiagram::LoadText(const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  FDiagram->LoadFromStream(stream, true);
+  FDiagram->setGeometry(0, 0, FSide, FSide);
+}
+
+TCustomDiagramBlock* TGlyphDiagram::FitLastBlock(int inset) {
+  for (int i = FDiagram->DControlCount() - 1; i >= 0; --i)
+    if (auto* block = qobject_cast<TCustomDiagramBlock*>(FDiagram->DControls(i))) {
+      FitBlockIntoSquare(block, FSide, inset);
+      return block;
+    }
+  return nullptr;
+}
+
+QImage TGlyphDiagram::Render(double scale, bool transparent) const {
+  const TExportFrame frame = FDiagram->ExportFrame(esStandard, scale);
+  return FDiagram->RenderExportImage(frame, transparent);
+}
+
+bool IconFromDiagramText(const QString& text, TBitmap& icon, QWidget* parent) {
+  if (text.isEmpty()) return false;
+  TGlyphDiagram glyph(kGlyphSize, parent);
+  glyph.LoadText(text);
+  if (!glyph.FitLastBlock()) return false;
+  glyph.Diagram()->PaintToBitmap(&icon, esStandard);
+  icon.SetSize(kGlyphSize + 1, kGlyphSize + 1);
+  return true;
+}
+
+QImage TKindGlyphCache::Glyph(const TRegDControl& entry) {
+  const QString key = entry.DControlID().toCaseFolded();
+  auto found = FGlyphs.constFind(key);
+  if (found != FGlyphs.constEnd()) return found.value();
+  QImage glyph = DrawGlyph(entry);
+  FGlyphs.insert(key, glyph);
+  return glyph;
+}
+
+namespace {
+
+// A picture drawn at 24 x 24 scaled to the cache's pixels.
+QImage ScaledPaletteImage(const TRegDControl& entry, int pixels) {
+  const QImage image = PaletteImage(entry);
+  if (image.isNull() || image.size() == QSize(pixels, pixels)) return image;
+  return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool HasPaintedPixels(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(line[x]) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QImage TKindGlyphCache::DrawGlyph(const TRegDControl& entry) const {
+  const int pixels = static_cast<int>(std::lround(kGlyphSize * FScale));
+  QImage glyph;
+  const bool block = !entry.Data().isEmpty() ||
+                     (entry.DControlClass() && InheritsFrom(entry.DControlClass(), &TCustomDiagramBlock::staticMetaObject));
+  const bool ownGlyph = entry.UseGlyph() && !entry.Glyph()->Empty();
+  if (block && !ownGlyph) {
+    TGlyphDiagram diagram(kGlyphSize);
+    if (TDiagramControl* element = CreateDControlByID(diagram.Diagram(), entry.DControlID())) {
+      element->SetDiagram(diagram.Diagram());
+      // A pixel of room keeps outlines on the glyph's edges whole.
+      if (TCustomDiagramBlock* fitted = diagram.FitLastBlock(1)) fitted->Shadow()->SetVisible(false);
+      QImage drawn = diagram.Render(FScale, true);
+      if (HasPaintedPixels(drawn)) glyph = drawn.copy(0, 0, pixels, pixels);
+    }
+  }
+  if (glyph.isNull()) glyph = ScaledPaletteImage(entry, pixels);
+  glyph.setDevicePixelRatio(FScale);
+  return glyph;
+}
+
+QImage DefaultObjectImage() {
+  QImage image(32, 32, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+  painter.setBrush(QColor(255, 255, 210));
+  painter.drawRoundedRect(QRectF(4, 8, 24, 16), 3, 3);
+  return image;
+}
