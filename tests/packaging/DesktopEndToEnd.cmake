@@ -20,6 +20,7 @@ function(entry_value file key variable)
     message(FATAL_ERROR "${file} has no ${key}")
   endif()
   string(REGEX REPLACE "^${key}=" "" value "${lines}")
+  string(REPLACE "\\;" ";" value "${value}")  # file(STRINGS) escapes the list separators
   set(${variable} "${value}" PARENT_SCOPE)
 endfunction()
 

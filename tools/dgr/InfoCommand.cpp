@@ -66,15 +66,20 @@ TDiagramInfo Gather(const TvxDiagram& diagram) {
 // Two decimals are plenty to read; JSON gives the exact values.
 QString Number(double value) { return QString::number(std::round(value * 100) / 100, 'g', 12); }
 
+QString Counted(int count, const char* noun) {
+  return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}
+
 void WriteText(const QString& file, const TDiagramInfo& info, QTextStream& out) {
   out << "File: " << file << "\n";
-  out << "Elements: " << info.Elements << " (" << info.Blocks << " blocks, " << info.Lines << " lines)\n";
+  out << "Elements: " << info.Elements << " (" << Counted(info.Blocks, "block") << ", " << Counted(info.Lines, "line")
+      << ")\n";
   for (const auto& [kind, count] : info.Kinds) out << "  " << kind << ": " << count << "\n";
   out << "Layers: " << info.Layers.size() << "\n";
   for (const TLayerInfo& layer : info.Layers)
-    out << "  " << layer.Name << ": " << layer.Elements << " elements" << (layer.Visible ? "" : ", hidden")
+    out << "  " << layer.Name << ": " << Counted(layer.Elements, "element") << (layer.Visible ? "" : ", hidden")
         << (layer.Editable ? "" : ", locked") << "\n";
-  if (info.WithoutLayer > 0 && !info.Layers.empty()) out << "  (no layer): " << info.WithoutLayer << " elements\n";
+  if (info.WithoutLayer > 0 && !info.Layers.empty()) out << "  (no layer): " << Counted(info.WithoutLayer, "element") << "\n";
   out << "Extent: ";
   if (!info.Extent) {
     out << "empty\n";
