@@ -103,3 +103,13 @@ math(EXPR height "0x${height_hex}")
 if(width LESS 1 OR height LESS 1 OR width GREATER 128 OR height GREATER 128 OR (NOT width EQUAL 128 AND NOT height EQUAL 128))
   message(FATAL_ERROR "the thumbnail is ${width} x ${height} pixels, not fitted to 128 x 128")
 endif()
+
+# The shipped block libraries, where the installed editor looks for them, every item
+# readable.
+run(${prefix}/bin/dgr library list ${share}/diagram/Libraries)
+foreach(item "Flowchart patterns\n" "caption \"Decision branch\", category \"Flowchart\"" "caption \"Start and end\"")
+  string(FIND "${LAST_OUTPUT}" "${item}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the shipped libraries lack '${item}': ${LAST_OUTPUT}")
+  endif()
+endforeach()

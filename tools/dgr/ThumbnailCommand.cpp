@@ -1,14 +1,13 @@
 // dgr thumbnail: a small PNG preview of a diagram file for file managers (the thumbnailer
-// entry calls it with the size they want): the content's bounding box, shrunk to fit a
-// square of the given side.
+// entry calls it with the size they want).
 #include "Commands.h"
 
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
+#include "pages/Thumbnails.h"
 #include "platform/Exceptions.h"
 
 #include <QWidget>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -48,19 +47,6 @@ std::optional<TThumbnailArguments> ParseArguments(const QStringList& args, QText
   return parsed;
 }
 
-// The content's frame at the scale that makes its longer side at most size pixels; small
-// diagrams are not enlarged.
-TExportFrame ThumbnailFrame(const TvxDiagram& diagram, int size) {
-  const TExportFrame natural = diagram.ExportFrame(esNetto);
-  const double longer = std::max(natural.Width, natural.Height);
-  if (longer <= size) return natural;
-  TExportFrame frame = diagram.ExportFrame(esNetto, size / longer);
-  // Rounding of the sides must not overshoot the size the caller asked for.
-  frame.Width = std::clamp(frame.Width, 1, size);
-  frame.Height = std::clamp(frame.Height, 1, size);
-  return frame;
-}
-
 }  // namespace
 
 int RunThumbnailCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -69,7 +55,7 @@ int RunThumbnailCommand(const QStringList& args, QTextStream& out, QTextStream& 
   try {
     QWidget owner;
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, dglGDIPlus, 100);
-    const QImage image = diagram->RenderExportImage(ThumbnailFrame(*diagram, parsed->Size));
+    const QImage image = DiagramThumbnail(*diagram, parsed->Size);
     WriteImageFile(image, parsed->Output, "png");
     out << "Thumbnail of " << image.width() << " x " << image.height() << " pixels: " << parsed->Output << "\n";
     return 0;
