@@ -4,13 +4,6 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/DgrRun.cmake)
 
-function(expect_in text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected '${what}' in: ${text}")
-  endif()
-endfunction()
-
 function(expect_json json expected)
   string(JSON value GET "${json}" ${ARGN})
   if(NOT value STREQUAL expected)
