@@ -1,8 +1,11 @@
 // A Qt program that embeds the diagram widget: a main window with a diagram, the file named
-// on the command line loaded into it, and a flowchart block inserted from code.
-//   widget-host [FILE.dgr] [--quit]     (--quit: report what the diagram holds and leave)
+// on the command line loaded into it, a flowchart block inserted from code, and a menu
+// command that opens the designer on the diagram.
+//   widget-host [FILE.dgr] [--quit]
+// --quit: opens and closes the designer once, reports what the diagram holds and leaves.
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
+#include "editor/DiagramEditor.h"
 #include "families/DiagramFamilies.h"
 #include "families/FlowchartBlocks.h"
 #include "interaction/MouseInteraction.h"
@@ -10,6 +13,8 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTextStream>
@@ -28,6 +33,20 @@ void InsertDecision(TvxDiagram* diagram, QWidget* owner) {
   decision->Strings()->SetText(QStringLiteral("Inserted by the host"));
   decision->SetDiagram(diagram);
   diagram->PushUndoStack(QStringLiteral("insert"));
+}
+
+// The designer borrows the diagram while it is open and hands it back hidden.
+void OpenDesigner(QMainWindow& window, TvxDiagram* diagram, bool closeAtOnce) {
+  TDiagramEditor editor;
+  editor.SetTitle(QStringLiteral("Designer of the host's diagram"));
+  editor.SetDiagram(diagram);
+  if (closeAtOnce)
+    editor.OnShowDesigner = [&editor](QObject*) {
+      QTimer::singleShot(0, editor.Form(), [&editor] { editor.Form()->close(); });
+    };
+  editor.Execute();
+  window.setCentralWidget(diagram);
+  diagram->show();
 }
 
 }  // namespace
@@ -56,8 +75,11 @@ int main(int argc, char** argv) {
     }
   }
   InsertDecision(diagram, &window);
+  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Diagram"));
+  menu->addAction(QStringLiteral("Open in &designer..."), &window, [&] { OpenDesigner(window, diagram, false); });
   window.show();
   if (quit) {
+    OpenDesigner(window, diagram, true);
     QTextStream(stdout) << "The diagram holds " << diagram->DControlCount() << " elements\n";
     QTimer::singleShot(0, &app, &QApplication::quit);
   }

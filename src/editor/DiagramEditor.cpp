@@ -1,0 +1,213 @@
+#include "editor/DiagramEditor.h"
+
+#include "document/vxDiagram.h"
+#include "platform/Component.h"
+#include "platform/WindowApplication.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+TvxDiagram* NewDiagramOfClass(QWidget* owner, const QMetaObject* diagramClass) {
+  if (diagramClass && diagramClass != &TvxDiagram::staticMetaObject)
+    if (const TRegisteredClass* registered = FindClass(QString::fromLatin1(diagramClass->className())))
+      if (auto* diagram = qobject_cast<TvxDiagram*>(registered->Factory(owner))) return diagram;
+  return Create<TvxDiagram>(owner);
+}
+
+}  // namespace
+
+TfmDiagramEditor::TfmDiagramEditor(QWidget* owner) : TfmDiagramEditor(owner, nullptr, TGivenDiagram{}) {}
+
+std::unique_ptr<TfmDiagramEditor> TfmDiagramEditor::CreateWithClass(QWidget* owner, const QMetaObject* diagramClass) {
+  std::unique_ptr<TfmDiagramEditor> form(new TfmDiagramEditor(owner, nullptr, TGivenDiagram{}));
+  if (diagramClass && diagramClass != &TvxDiagram::staticMetaObject) {
+    // Replace the plain diagram before anything else refers to it.
+    TvxDiagram* plain = form->FDiagram;
+    TvxDiagram* diagram = NewDiagramOfClass(form.get(), diagramClass);
+    form->FDesigner->SetDiagram(nullptr);
+    Free(plain);
+    form->FDiagram = diagram;
+    form->Build();
+  }
+  return form;
+}
+
+std::unique_ptr<TfmDiagramEditor> TfmDiagramEditor::CreateWithInstance(QWidget* owner, TvxDiagram* diagram) {
+  return std::unique_ptr<TfmDiagramEditor>(new TfmDiagramEditor(owner, diagram, TGivenDiagram{}));
+}
+
+TfmDiagramEditor::TfmDiagramEditor(QWidget* owner, TvxDiagram* diagram, TGivenDiagram) : QMainWindow(owner) {
+  setWindowTitle(QStringLiteral("Diagram Editor"));
+  resize(821, 559);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  setAcceptDrops(true);
+  FDesigner = new TdmDgrEditorActions(this);
+  FDesigner->setObjectName(QStringLiteral("Designer"));
+  FOwnsDiagram = diagram == nullptr;
+  if (diagram) FGivenDiagramParent = diagram->parentWidget();
+  FDiagram = diagram ? diagram : Create<TvxDiagram>(this);
+  if (FOwnsDiagram) FDiagram->SetName(QStringLiteral("Diagram"));
+  FDesigner->BuildMenus(menuBar());
+  FPopupMenu = FDesigner->BuildPopupMenu(this);
+  BuildToolBars();
+  FStatusPanel = new QLabel(this);
+  FStatusPanel->setMinimumWidth(50);
+  statusBar()->addWidget(FStatusPanel);
+  for (QAction* action : FDesigner->AllActions()) addAction(action);
+  FDesigner->OnFileNameChanged = [this](TdmDgrEditorActions*) { UpdateCaption(); };
+  FDesigner->OnModified = [this](TvxDiagram*) { ShowModified(); };
+  FDesigner->Updater().AddRule([this] { ShowModified(); });
+  Build();
+}
+
+void TfmDiagramEditor::Build() {
+  TvxDiagram* diagram = FDiagram;
+  setCentralWidget(diagram);
+  diagram->show();
+  diagram->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(diagram, &QWidget::customContextMenuRequested, this, &TfmDiagramEditor::ShowPopup, Qt::UniqueConnection);
+  FDesigner->SetDiagram(diagram);
+  FDesigner->PrepareDiagram();
+  diagram->SetFocus();
+  UpdateCaption();
+}
+
+TfmDiagramEditor::~TfmDiagramEditor() {
+  FDesigner->SetDiagram(nullptr);
+  if (!FOwnsDiagram && FDiagram) {
+    // The host's diagram leaves before the window's children are destroyed.
+    takeCentralWidget();
+    FDiagram->hide();
+    FDiagram->setParent(FGivenDiagramParent);
+  }
+}
+
+void TfmDiagramEditor::BuildToolBars() {
+  const auto bar = [this](const QString& name, std::initializer_list<const char*> actions) {
+    QToolBar* toolBar = addToolBar(name);
+    toolBar->setObjectName(name);
+    toolBar->setIconSize(QSize(16, 16));
+    for (const char* action : actions) {
+      if (QString::fromLatin1(action) == QStringLiteral("-")) toolBar->addSeparator();
+      else toolBar->addAction(FDesigner->Action(QString::fromLatin1(action)));
+    }
+    return toolBar;
+  };
+  bar(QStringLiteral("Standard"),
+      {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acPrintDiagram", "acPreviewDiagram", "-", "DiagramCut1",
+       "DiagramCopy1", "DiagramPaste1", "-", "DiagramBlockPicture1", "DiagramBringToFront1", "DiagramSendToBack1",
+       "DiagramControlFont1", "acGroup", "acUngroup", "-", "DiagramUndoAction1", "DiagramRedoAction1"});
+  bar(QStringLiteral("Text"),
+      {"acBold", "acItalic", "acUnderline", "-", "acAlignLeft", "acAlignCenter", "acAlignRight", "-",
+       "acVertAlignTop", "acVertAlignMiddle", "acVertAlignBottom", "-", "DiagramShapeColor1", "DiagramLineColor1",
+       "DiagramGradientSetting1", "DiagramShadow1"});
+  addToolBarBreak();
+  bar(QStringLiteral("Alignment"),
+      {"DiagramAlign1", "DiagramAlign2", "DiagramAlign3", "-", "DiagramAlign4", "DiagramAlign5", "DiagramAlign6", "-",
+       "DiagramAlign7", "DiagramAlign8", "DiagramAlign9", "-", "DiagramAlign10", "DiagramAlign11", "DiagramAlign12",
+       "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
+}
+
+void TfmDiagramEditor::ShowModified() {
+  const bool modified = FDesigner->Modified();
+  FStatusPanel->setText(modified ? QStringLiteral("Modified") : QString());
+  setWindowModified(modified);
+}
+
+void TfmDiagramEditor::SetTitle(const QString& title) {
+  if (title == FTitle) return;
+  FTitle = title;
+  UpdateCaption();
+}
+
+void TfmDiagramEditor::UpdateCaption() {
+  if (FTitle.isEmpty()) return;  // the initial caption stays until a title is given
+  const QString fileName = QFileInfo(FDesigner->CurrentDiagramFileName()).fileName();
+  const QString caption = fileName.isEmpty() ? FTitle : QStringLiteral("%1 - %2").arg(FTitle, fileName);
+  setWindowTitle(caption + QStringLiteral("[*]"));
+  ShowModified();
+}
+
+QString TfmDiagramEditor::Caption() const {
+  QString caption = windowTitle();
+  caption.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+  return caption;
+}
+
+void TfmDiagramEditor::ShowPopup(const QPoint& pos) {
+  FDesigner->UpdateActions();
+  FPopupMenu->popup(FDiagram->mapToGlobal(pos));
+}
+
+void TfmDiagramEditor::closeEvent(QCloseEvent* event) {
+  if (!FDesigner->CloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (OnClose) OnClose(this);
+  Q_EMIT Closed();
+}
+
+void TfmDiagramEditor::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  FDesigner->UpdateActions();
+  if (OnNotifyShow) OnNotifyShow(this);
+  if (FDiagram) FDiagram->update();
+}
+
+void TfmDiagramEditor::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfmDiagramEditor::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString fileName = urls.front().toLocalFile();
+  RunGuarded([&] { FDesigner->OpenDiagram(fileName); });
+}
+
+// --- TDiagramEditor -----------------------------------------------------------------------------
+
+TDiagramEditor::TDiagramEditor(QObject* owner) : QObject(owner) {}
+
+TDiagramEditor::~TDiagramEditor() = default;
+
+void TDiagramEditor::Execute() {
+  std::unique_ptr<TfmDiagramEditor> form = FDiagramInstance ? TfmDiagramEditor::CreateWithInstance(nullptr, FDiagramInstance)
+                                           : FDiagramClass  ? TfmDiagramEditor::CreateWithClass(nullptr, FDiagramClass)
+                                                            : std::make_unique<TfmDiagramEditor>(nullptr);
+  FForm = form.get();
+  TfmDiagramEditor* window = form.get();
+  window->OnClose = [this](QObject* sender) {
+    if (OnCloseDesigner) OnCloseDesigner(sender);
+  };
+  if (OnCreateDesigner) OnCreateDesigner(window);
+  window->SetOnSaveDiagram(OnSaveDiagram);
+  window->OnNotifyShow = OnShowDesigner;
+  window->SetLibManager(FLibManager);
+  window->SetTitle(FTitle);
+  QEventLoop loop;
+  connect(window, &TfmDiagramEditor::Closed, &loop, &QEventLoop::quit);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  loop.exec();
+  FForm = nullptr;
+}
