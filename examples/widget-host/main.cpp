@@ -41,7 +41,8 @@ void OpenDesigner(QMainWindow& window, TvxDiagram* diagram, bool closeAtOnce) {
   editor.SetTitle(QStringLiteral("Designer of the host's diagram"));
   editor.SetDiagram(diagram);
   if (closeAtOnce)
-    editor.OnShowDesigner = [&editor](QObject*) {
+    editor.OnShowDesigner = [&editor, diagram](QObject*) {
+      if (editor.Form()->Diagram() == diagram) QTextStream(stdout) << "The designer opened on the host's diagram\n";
       QTimer::singleShot(0, editor.Form(), [&editor] { editor.Form()->close(); });
     };
   editor.Execute();

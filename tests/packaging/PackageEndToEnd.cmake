@@ -47,6 +47,6 @@ run(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/example -G ${GENERATOR} -DCMAKE_BU
     -DCMAKE_CXX_COMPILER=${CXX} ${launcher} -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK}/example)
 run(${WORK}/example/widget-host ${DATA}/two-blocks.dgr --quit)
-if(NOT LAST_OUTPUT MATCHES "The diagram holds 3 elements")
+if(NOT LAST_OUTPUT MATCHES "The designer opened on the host's diagram\nThe diagram holds 3 elements")
   message(FATAL_ERROR "the example host said: ${LAST_OUTPUT}")
 endif()
