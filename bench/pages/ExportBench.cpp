@@ -2,12 +2,18 @@
 // cost of encoding an empty picture of the same size to PNG. The diagram is zoomed so its
 // netto picture is at most 4096 pixels on its longer side.
 //
+// Thumbnails of 256 pixels of the same diagrams: the whole work of "dgr thumbnail" after
+// process start (read the file's text, draw, encode PNG) and the drawing alone. The aim is
+// under 0.2 s for a 1,000-element file (Arg 500), process start included (measure that with
+// time dgr thumbnail IN OUT.png --size 256).
+//
 // Counters: "bytes" is the size of one picture; "peak_rss_MB" the peak resident set of the
 // process so far (getrusage).
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
+#include "pages/Thumbnails.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -72,18 +78,40 @@ void BM_ExportSvg(benchmark::State& state) { Export(state, TPictureFormat::Svg);
 void BM_ExportPdf(benchmark::State& state) { Export(state, TPictureFormat::Pdf); }
 void BM_ExportEmf(benchmark::State& state) { Export(state, TPictureFormat::Emf); }
 
+QByteArray Png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(image);
+  return bytes;
+}
+
 // The yardstick of the PNG export: a white picture of the same size, encoded.
 void BM_EmptyCanvasPng(benchmark::State& state) {
   const TExportFrame frame = Diagram(static_cast<int>(state.range(0)))->ExportFrame(esNetto);
   for (auto _ : state) {
     QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    benchmark::DoNotOptimize(bytes.data());
+    benchmark::DoNotOptimize(Png(image).data());
   }
+}
+
+constexpr int kThumbnailSize = 256;
+
+void BM_ThumbnailOfFile(benchmark::State& state) {
+  const QByteArray text = Diagram(static_cast<int>(state.range(0)))->SaveToBytes(true);
+  for (auto _ : state) {
+    QWidget owner;
+    auto* diagram = Create<TvxDiagram>(&owner);
+    diagram->LoadFromBytes(text, true);
+    benchmark::DoNotOptimize(Png(DiagramThumbnail(*diagram, kThumbnailSize)).size());
+  }
+  state.counters["file_kB"] = text.size() / 1024.0;
+}
+
+void BM_ThumbnailDrawing(benchmark::State& state) {
+  TvxDiagram* diagram = Diagram(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(DiagramThumbnail(*diagram, kThumbnailSize).constBits());
 }
 
 BENCHMARK(BM_EmptyCanvasPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -91,6 +119,8 @@ BENCHMARK(BM_ExportPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSvg)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportEmf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailOfFile)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailDrawing)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,11 +35,17 @@ TLibraryFolders LibraryFoldersFor(const QString& executableFolder, const QString
   return folders;
 }
 
+QString InstalledDataFolder(const QString& executableFolder) {
+  return QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIAGRAM_DATA_FROM_BINDIR));
+}
+
 TLibraryFolders StandardLibraryFolders() {
   QStringList shared = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
   const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   shared.removeAll(user);
-  return LibraryFoldersFor(QCoreApplication::applicationDirPath(), user, shared);
+  const QString executableFolder = QCoreApplication::applicationDirPath();
+  shared << InstalledDataFolder(executableFolder);
+  return LibraryFoldersFor(executableFolder, user, shared);
 }
 
 void UseLibraryFolders(TDgrLibraryFolderFiler& filer, const TLibraryFolders& folders) {

@@ -17,7 +17,11 @@ struct TLibraryFolders {
 // folders of the installation (both as QStandardPaths::AppDataLocation gives them).
 TLibraryFolders LibraryFoldersFor(const QString& executableFolder, const QString& userDataFolder,
                                   const QStringList& sharedDataFolders);
-// The folders of this program on this machine.
+// The data folder an installation puts beside the program in executableFolder
+// (<prefix>/bin gives <prefix>/share/diagram); its "Libraries" folder holds the block
+// libraries shipped with the program.
+QString InstalledDataFolder(const QString& executableFolder);
+// The folders of this program on this machine, the installation's data folder last.
 TLibraryFolders StandardLibraryFolders();
 // Points the filer at the folders; the per-user folder is created when missing.
 void UseLibraryFolders(TDgrLibraryFolderFiler& filer, const TLibraryFolders& folders);

@@ -99,4 +99,8 @@ TEST(LibraryFolders, UserFolderAlwaysOthersWhenTheyExist) {
   EXPECT_EQ(filer->ExtraFolders().size(), 1u);
 }
 
+TEST(LibraryFolders, TheInstallationsDataFolderIsBesideTheProgramsFolder) {
+  EXPECT_EQ(InstalledDataFolder(QStringLiteral("/opt/diagram/bin")), QStringLiteral("/opt/diagram/share/diagram"));
+}
+
 }  // namespace

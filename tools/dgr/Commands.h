@@ -13,7 +13,8 @@ struct TDgrCommand {
   const char* Name;
   const char* Usage;    // one line: "convert IN OUT [--text|--binary]"
   const char* Summary;  // one line of help
-  // Runs with the arguments after the command name; returns the process exit code.
+  // Runs with the arguments after the command name; returns the process exit code: 0 done,
+  // 1 bad input (unreadable or invalid files, a failed write), 2 wrong usage.
   int (*Run)(const QStringList& args, QTextStream& out, QTextStream& err);
 };
 
@@ -53,3 +54,9 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 
 // LibraryCommand.cpp
 int RunLibraryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// InfoCommand.cpp
+int RunInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// ThumbnailCommand.cpp
+int RunThumbnailCommand(const QStringList& args, QTextStream& out, QTextStream& err);
