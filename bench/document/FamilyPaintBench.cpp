@@ -84,10 +84,15 @@ TFamilyPaintFixture& FamilyFixture(bool families) {
 void BM_RepaintFamilyBlocks(benchmark::State& state) {
   TFamilyPaintFixture& fixture = FamilyFixture(state.range(0) != 0);
   fixture.Show(state.range(1) != 0, state.range(2));
+  // The steady state of an unchanged view: the path engine pictures a view's elements in its
+  // second pass and copies them from the third on.
+  fixture.Repaint();
   fixture.Repaint();
   for (auto _ : state) fixture.Repaint();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["painted"] = fixture.diagram->LastPaintedCount();
+  state.counters["pictured"] = static_cast<double>(fixture.diagram->ElementPictures().Count());
+  state.counters["direct"] = static_cast<double>(fixture.diagram->ElementPictures().DirectCount());
   state.SetLabel(std::string(state.range(0) ? "family blocks, " : "general blocks, ") +
                  (state.range(1) ? "whole diagram" : "100 %") + (state.range(2) ? ", path engine" : ", gdi"));
 }

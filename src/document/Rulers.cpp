@@ -3,7 +3,10 @@
 #include "elements/BlockPaintGuards.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -190,14 +193,118 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A picture of a ruler strip (its background, ticks and labels) with everything that decides
+// its pixels: a ruler repainted while the view stands still is copied, not drawn again. The
+// key holds no ruler, so a picture is right for any ruler whose key equals it.
+struct TRulerStripKey {
+  int Position = 0;
+  int Width = 0;
+  int Height = 0;
+  qreal Scale = 1;
+  int DotsX = 0;
+  int DotsY = 0;
+  TColor Color = clNone;
+  TColor TickColor = clNone;
+  int MajorTick = 0;
+  int MinorTick = 0;
+  int64_t Divisions = 0;
+  double LabelFactor = 0;
+  QString Font;
+  std::vector<std::pair<int, int64_t>> Ticks;  // places relative to the strip, and numbers
+  bool operator==(const TRulerStripKey&) const = default;
+};
+
+struct TRulerStrip {
+  TRulerStripKey Key;
+  QImage Pixels;
+};
+
+// Two rulers per view, a few views: the last strips drawn on this thread.
+std::array<TRulerStrip, 4>& KeptStrips() {
+  thread_local std::array<TRulerStrip, 4> strips;
+  return strips;
+}
+
+QString FontFingerprint(const TFont& font) {
+  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+      .arg(font.Name())
+      .arg(font.Height())
+      .arg(font.Style().toInt())
+      .arg(font.Color())
+      .arg(int(font.Charset()))
+      .arg(font.Orientation())
+      .arg(int(font.Pitch()))
+      .arg(int(font.Quality()))
+      .arg(font.PixelsPerInch());
+}
+
+}  // namespace
+
 void TCustomRuler::Draw(TCanvas& canvas, const TRect& rect, int tempOffset, int maxSize, bool drawGrid) {
   EnsureSize();
   TRulerCanvasSaver saver(canvas);
-  canvas.Brush()->SetStyle(bsSolid);
-  canvas.Brush()->SetColor(FColor);
-  canvas.FillRect(rect);
   const TTickLayout layout = LayoutTicks(rect, tempOffset);
-  DrawTicks(canvas, rect, layout);
+  auto drawStrip = [this](TCanvas& target, const TRect& strip, const TTickLayout& ticks) {
+    target.Brush()->SetStyle(bsSolid);
+    target.Brush()->SetColor(FColor);
+    target.FillRect(strip);
+    DrawTicks(target, strip, ticks);
+  };
+  const auto* device = canvas.HandleAllocated() ? dynamic_cast<const QImage*>(canvas.Handle()->device()) : nullptr;
+  if (!device || rect.Width() <= 0 || rect.Height() <= 0 || !canvas.WorldTransform().isIdentity() ||
+      !canvas.Handle()->worldTransform().isIdentity()) {
+    drawStrip(canvas, rect, layout);
+  } else {
+    const bool top = FPosition == rpTop;
+    TRulerStripKey key{.Position = FPosition,
+                       .Width = rect.Width(),
+                       .Height = rect.Height(),
+                       .Scale = device->devicePixelRatio(),
+                       .DotsX = device->dotsPerMeterX(),
+                       .DotsY = device->dotsPerMeterY(),
+                       .Color = FColor,
+                       .TickColor = FTickColor,
+                       .MajorTick = FMajorTickLength,
+                       .MinorTick = FMinorTickLength,
+                       .Divisions = EffectiveDivisions(),
+                       .LabelFactor = LabelFactor(),
+                       .Font = FontFingerprint(top ? *FFont : *FFont90)};
+    TTickLayout local = layout;
+    for (TTick& tick : local.Ticks) {
+      tick.Pos -= top ? rect.Left : rect.Top;
+      key.Ticks.emplace_back(tick.Pos, tick.Number);
+    }
+    std::array<TRulerStrip, 4>& strips = KeptStrips();
+    auto kept = std::find_if(strips.begin(), strips.end(), [&](const TRulerStrip& strip) { return strip.Key == key; });
+    if (kept == strips.end()) {
+      // The least recently used strip makes room: the kept ones are in order of use.
+      std::rotate(strips.begin(), strips.end() - 1, strips.end());
+      kept = strips.begin();
+      const qreal scale = device->devicePixelRatio();
+      // Ticks reach one pixel past the strip's inner edge, over the view: the picture holds
+      // that row and column too, transparent but for the ticks.
+      QImage pixels(int(std::ceil((rect.Width() + 1) * scale)), int(std::ceil((rect.Height() + 1) * scale)),
+                    QImage::Format_ARGB32_Premultiplied);
+      pixels.fill(Qt::transparent);
+      pixels.setDevicePixelRatio(scale);
+      pixels.setDotsPerMeterX(device->dotsPerMeterX());
+      pixels.setDotsPerMeterY(device->dotsPerMeterY());
+      {
+        TCanvas stripCanvas(&pixels);
+        drawStrip(stripCanvas, TRect{0, 0, rect.Width(), rect.Height()}, local);
+      }
+      *kept = TRulerStrip{std::move(key), std::move(pixels)};
+    } else if (kept != strips.begin()) {
+      std::rotate(strips.begin(), kept, kept + 1);
+      kept = strips.begin();
+    }
+    QPainter* painter = canvas.Handle();
+    TPainterSaver save(painter);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(QPoint(rect.Left, rect.Top), kept->Pixels);
+  }
   if (drawGrid) DrawLines(canvas, rect, layout.GridLines, maxSize);
 }
 

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr double CentimetreStep = 96 / 5.0 / 2.54;  // 7.559 pixels at 96 pixels per inch
@@ -237,6 +239,31 @@ TEST_F(RulerPainting, CornerBetweenBothRulers) {
   EXPECT_EQ(Painted(true, h, 0, w + 1, clBlue).size(), size_t(w + 1)) << "bottom border in the left ruler's";
   EXPECT_EQ(Painted(true, h, w + 1, 400, clRed), TickPlaces(w, CentimetreStep, 0, w + 1, diagram->ClientWidth()))
       << "the top ruler starts right of the left one";
+}
+
+TEST_F(RulerPainting, ARepaintShowsEveryChangedSettingAndOnlyThen) {
+  Top().SetVisible(true);
+  Left().SetVisible(true);
+  Paint();
+  QImage previous = image.copy();
+  Paint();
+  EXPECT_EQ(image, previous) << "the same view again gives the same pixels";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"tick colour", [&] { Top().SetTickColor(clRed); }},
+      {"colour", [&] { Left().SetColor(clYellow); }},
+      {"font", [&] { Top().Font()->SetStyle(TFontStyles(fsBold)); }},
+      {"divisions", [&] { Top().SetDivisions(2); }},
+      {"tick length", [&] { Left().SetMinorTickLength(2); }},
+      {"scroll", [&] { diagram->VertScrollBar()->SetPosition(37); }},
+      {"zoom", [&] { diagram->SetZoom(150); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    Paint();
+    EXPECT_NE(image, previous);
+    previous = image.copy();
+  }
 }
 
 TEST_F(RulerPainting, RulerStyleGridDrawsDottedLinesFromTheRulers) {
