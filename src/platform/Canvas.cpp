@@ -240,22 +240,25 @@ struct TPixelSink {
   QRgb OnColor = 0;
   QRgb OffColor = 0;
   bool DrawOff = false;
+  // The inverting pen: pixels are inverted (and made opaque, as the painter's raster
+  // operation does) instead of set to a colour.
+  bool Invert = false;
   std::vector<QPoint> OffPixels;
 
   QRgb* PixelAt(int64_t x, int64_t y) const {
     return reinterpret_cast<QRgb*>(Bits + (y + Offset.y()) * Stride) + (x + Offset.x());
   }
+  void Write(QRgb* pixel, QRgb color) const { *pixel = Invert ? ~*pixel | 0xFF000000u : color; }
   void Put(int64_t x, int64_t y, bool on) {
     if (on) {
-      *PixelAt(x, y) = OnColor;
+      Write(PixelAt(x, y), OnColor);
     } else if (DrawOff) {
       OffPixels.emplace_back(static_cast<int>(x), static_cast<int>(y));
     }
   }
   // The background pixels of styled lines go last, as the painter route draws them.
   void FlushOff() {
-    for (const QPoint& p : OffPixels)
-      reinterpret_cast<QRgb*>(Bits + (p.y() + Offset.y()) * Stride)[p.x() + Offset.x()] = OffColor;
+    for (const QPoint& p : OffPixels) Write(PixelAt(p.x(), p.y()), OffColor);
     OffPixels.clear();
   }
 };
@@ -273,7 +276,7 @@ void WriteSegmentPixels(const TPoint& a, const TPoint& b, const QRect& area, con
   const bool inside = inArea(a) && inArea(b);
   if (!inside && !VisibleSteps(a, b, steps, area, first, last)) return;
   TRoundedRatio x(dx, steps, first), y(dy, steps, first);
-  if (inside && pattern.empty()) {
+  if (inside && pattern.empty() && !sink.Invert) {
     // A solid line wholly in the area (a rectangle holds every pixel between two of its
     // points): every pixel is on and none needs testing. Along an axis or a diagonal the
     // rounded steps are whole pixels.
@@ -583,8 +586,9 @@ namespace {
 
 // Opens sink on the painter's image when pixels can be written into it as the painter
 // itself would draw them in an opaque colour: a detached 32-bit image painted by the raster
-// engine through an integer translation, at full opacity, in copy mode, with no smoothing and
-// a clip of a few rectangles at most. The areas are in canvas coordinates.
+// engine through an integer translation, at full opacity, in copy mode (or inverting, for
+// thin lines), with no smoothing and a clip of a few rectangles at most. The areas are in
+// canvas coordinates.
 constexpr int MaxClipRects = 16;
 
 // Whether a canvas clip (its own and the painter's at binding) has too many rectangles for
@@ -605,7 +609,7 @@ bool OpenPixelSink(QPainter& painter, TPenMode mode, TPixelSink& sink) {
       format != QImage::Format_ARGB32_Premultiplied)
     return false;
   // A shared image would be copied by bits() while the painter keeps drawing on the original.
-  if (!image->isDetached() || mode != pmCopy || painter.opacity() != 1.0 ||
+  if (!image->isDetached() || (mode != pmCopy && mode != pmNot) || painter.opacity() != 1.0 ||
       painter.testRenderHint(QPainter::Antialiasing))
     return false;
   const QTransform t = painter.deviceTransform();
@@ -642,6 +646,7 @@ bool TCanvas::WritePixelFigures(std::span<const TPoint> points, size_t figureSiz
   sink.OnColor = on;
   sink.OffColor = off;
   sink.DrawOff = drawOff;
+  sink.Invert = FPen->Mode() == pmNot;
   if (figureSize == 2 && !closed && FPenPattern.empty()) {
     // Solid separate segments (a dot grid draws thousands of one-pixel ones): no figure
     // bookkeeping per segment.
@@ -651,7 +656,7 @@ bool TCanvas::WritePixelFigures(std::span<const TPoint> points, size_t figureSiz
         const TPoint& a = points[i];
         const TPoint& b = points[i + 1];
         if (b.Y == a.Y && b.X == a.X + 1) {
-          if (a.X >= left && a.X <= right && a.Y >= top && a.Y <= bottom) *sink.PixelAt(a.X, a.Y) = on;
+          if (a.X >= left && a.X <= right && a.Y >= top && a.Y <= bottom) sink.Write(sink.PixelAt(a.X, a.Y), on);
         } else {
           WriteSegmentPixels(a, b, area, FPenPattern, 0, sink);
         }
@@ -675,7 +680,7 @@ bool TCanvas::WriteSolidRect(const TRect& r) {
   const QRgb color = FQBrush.color().rgba();
   if (qAlpha(color) != 255) return false;
   TPixelSink sink;
-  if (!OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
+  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
   const QRect rect(r.Left, r.Top, r.Width(), r.Height());
   for (const QRect& area : sink.Areas) {
     const QRect part = area.intersected(rect);
@@ -696,7 +701,7 @@ bool TCanvas::StampShape(const TStampKey& key, const TRect& bounds, bool outline
   const QRgb color = (outline ? FQPen.color() : FQBrush.color()).rgba();
   if (qAlpha(color) != 255) return false;
   TPixelSink sink;
-  if (!OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
+  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
   const QRect clear = PixelBounds().adjusted(TShapeStamps::Margin, TShapeStamps::Margin, -TShapeStamps::Margin,
                                              -TShapeStamps::Margin);
   if (!clear.contains(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()))) return false;
