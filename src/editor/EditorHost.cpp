@@ -265,6 +265,9 @@ int RunDiagramEditorProgram(int argc, char** argv) {
   }
   for (qsizetype i = 1; i < arguments.size(); ++i)
     if (!arguments[i].startsWith(QStringLiteral("--"))) host.FileToOpen = arguments[i];
+  // The program's users get the editing aids; hosts embedding the widget choose for themselves.
+  DefaultInteractionOptions().LinesFollowDrags = true;
+  DefaultInteractionOptions().AlignmentGuides = true;
   host.Start();
   return 0;
 }
