@@ -16,6 +16,8 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 constexpr unsigned char kFilterUp = 2;
 // Pieces smaller than this are not worth a thread of their own.
 constexpr qint64 kMinPieceBytes = 256 * 1024;
+// zlib takes at most 4 GiB in one call; pieces stay far below.
+constexpr qint64 kMaxPieceBytes = qint64(256) * 1024 * 1024;
 
 void PutBigEndian(QByteArray& bytes, quint32 value) {
   bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
@@ -133,6 +135,7 @@ TPngWriter::TPngWriter(QIODevice& out, int width, int height, bool alpha, const 
   }
 }
 
+// A band still being compressed is waited for and dropped: the file is incomplete anyway.
 TPngWriter::~TPngWriter() = default;
 
 void TPngWriter::Write(const char* data, qint64 size) {
@@ -152,42 +155,72 @@ void TPngWriter::WriteChunk(const char* type, const QByteArray& data) {
   Write(tail.constData(), tail.size());
 }
 
+// A band being compressed in the background while the caller makes the next one.
+struct TPngWriter::TBand {
+  QImage Rows;
+  QByteArray RowAbove;
+  std::vector<TPiece> Pieces;
+  std::jthread Worker;
+};
+
 void TPngWriter::AddRows(const QImage& band) {
   if (band.isNull() || band.height() == 0) return;
   if (FFinished || band.width() != FWidth || qint64(FRowsDone) + band.height() > FHeight)
     throw EInvalidOperation(QStringLiteral("The rows do not fit the picture"));
-  const QImage rows = WriterRows(band, FAlpha);
-  const qint64 bandBytes = qint64(rows.height()) * FWidth * (FAlpha ? 4 : 3);
-  const int count = int(std::clamp<qint64>(bandBytes / kMinPieceBytes, 1, std::min(FThreads, rows.height())));
-  std::vector<TPiece> pieces(static_cast<size_t>(count));
+  WritePending();
+  auto job = std::make_unique<TBand>();
+  job->Rows = WriterRows(band, FAlpha);
+  job->RowAbove = FPreviousRow;
+  const int height = job->Rows.height();
+  const qint64 bandBytes = qint64(height) * FWidth * (FAlpha ? 4 : 3);
+  // Pieces for every core, none below the size worth a thread, none beyond what zlib takes in one call.
+  const qint64 wanted = std::max<qint64>(std::min<qint64>(FThreads, bandBytes / kMinPieceBytes), bandBytes / kMaxPieceBytes + 1);
+  const int count = int(std::clamp<qint64>(wanted, 1, height));
+  job->Pieces.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    pieces[size_t(i)].First = int(qint64(rows.height()) * i / count);
-    pieces[size_t(i)].Last = int(qint64(rows.height()) * (i + 1) / count);
+    job->Pieces[size_t(i)].First = int(qint64(height) * i / count);
+    job->Pieces[size_t(i)].Last = int(qint64(height) * (i + 1) / count);
   }
-  pieces.back().Final = FRowsDone + rows.height() == FHeight;
-  {
-    std::vector<std::jthread> workers;
-    for (size_t i = 1; i < pieces.size(); ++i)
-      workers.emplace_back([&, i] { pieces[i].Run(rows, FPreviousRow, FAlpha, FLevel, FStrategy); });
-    pieces[0].Run(rows, FPreviousRow, FAlpha, FLevel, FStrategy);
-  }
-  for (TPiece& piece : pieces) {
+  job->Pieces.back().Final = FRowsDone + height == FHeight;
+  FPreviousRow.resize(qsizetype(FWidth) * (FAlpha ? 4 : 3));
+  PackRow(job->Rows, height - 1, FAlpha, reinterpret_cast<unsigned char*>(FPreviousRow.data()));
+  FRowsDone += height;
+  TBand& pending = *job;
+  const bool alpha = FAlpha;
+  const int level = FLevel, strategy = FStrategy;
+  pending.Worker = std::jthread([&pending, alpha, level, strategy] {
+    std::vector<std::jthread> helpers;
+    for (size_t i = 1; i < pending.Pieces.size(); ++i)
+      helpers.emplace_back([&pending, i, alpha, level, strategy] {
+        pending.Pieces[i].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+      });
+    pending.Pieces[0].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+  });
+  FPending = std::move(job);
+}
+
+void TPngWriter::WritePending() {
+  if (!FPending) return;
+  const std::unique_ptr<TBand> band = std::move(FPending);
+  if (band->Worker.joinable()) band->Worker.join();
+  for (TPiece& piece : band->Pieces) {
     if (piece.Failed) throw EWriteError(QStringLiteral("Stream write error"));
     QByteArray data;
-    if (FRowsDone == 0 && &piece == &pieces.front()) data = ZlibHeader(FLevel);
+    if (!FHeaderWritten) {
+      data = ZlibHeader(FLevel);
+      FHeaderWritten = true;
+    }
     data += piece.Compressed;
     FAdler = adler32_combine(FAdler, piece.Adler, static_cast<z_off_t>(piece.RawSize));
     if (piece.Final) PutBigEndian(data, quint32(FAdler));
     if (!data.isEmpty()) WriteChunk("IDAT", data);
   }
-  FPreviousRow.resize(qsizetype(FWidth) * (FAlpha ? 4 : 3));
-  PackRow(rows, rows.height() - 1, FAlpha, reinterpret_cast<unsigned char*>(FPreviousRow.data()));
-  FRowsDone += rows.height();
 }
 
 void TPngWriter::Finish() {
   if (FFinished) return;
   if (FRowsDone != FHeight) throw EInvalidOperation(QStringLiteral("The picture is missing rows"));
+  WritePending();
   WriteChunk("IEND", QByteArray());
   FFinished = true;
 }

@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -32,16 +32,21 @@ public:
   TPngWriter& operator=(const TPngWriter&) = delete;
 
   // The next rows of the picture, top to bottom: an image exactly as wide as the picture, in
-  // any 32-bit RGB format (premultiplied alpha is made straight). Raises EWriteError when the
-  // device refuses the bytes and EInvalidOperation for rows beyond the picture's height.
+  // any 32-bit RGB format (premultiplied alpha is made straight). The rows are compressed in
+  // the background while the caller makes the next ones; the previous band's bytes are
+  // written first. Raises EWriteError when the device refuses bytes and EInvalidOperation
+  // for rows beyond the picture's height.
   void AddRows(const QImage& rows);
-  // Writes the end of the file; raises EInvalidOperation when rows are missing.
+  // Writes the last band and the end of the file; raises EInvalidOperation when rows are
+  // missing.
   void Finish();
 
-  int RowsWritten() const { return FRowsDone; }
+  int RowsGiven() const { return FRowsDone; }
 
 private:
   struct TPiece;
+  struct TBand;
+  void WritePending();
   void WriteChunk(const char* type, const QByteArray& data);
   void Write(const char* data, qint64 size);
 
@@ -54,6 +59,8 @@ private:
   int FThreads;
   int FRowsDone = 0;
   bool FFinished = false;
+  bool FHeaderWritten = false;
+  std::unique_ptr<TBand> FPending;
   unsigned long FAdler;
   QByteArray FPreviousRow;  // the last row written, packed, for the Up filter
 };
