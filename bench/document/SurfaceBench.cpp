@@ -3,7 +3,8 @@
 // background bitmap, at zoom 10, 100 and 400. The aim: each decorated repaint within 2 ms of
 // the plain one at the same zoom.
 //
-// Args: zoom percent, decorations (0/1).
+// Args: zoom percent, decorations: 0 none, 1 all, and one at a time to see where the time
+// goes: 2 the rulers, 4 the grid, 8 the background.
 #include "document/vxDiagram.h"
 #include "platform/Canvas.h"
 
@@ -26,17 +27,19 @@ void BM_RepaintSurface(benchmark::State& state) {
   diagram->HorzScrollBar()->SetRange(50000000);
   diagram->VertScrollBar()->SetRange(50000000);
   diagram->SetZoom(static_cast<int>(state.range(0)));
-  if (state.range(1) != 0) {
-    diagram->TopRuler()->SetVisible(true);
-    diagram->LeftRuler()->SetVisible(true);
-    diagram->SnapGrid()->SetVisible(true);
+  // Bits: 1 rulers, 2 grid, 4 background.
+  const int parts = state.range(1) == 1 ? 7 : int(state.range(1)) >> 1;
+  if (parts != 0) {
+    diagram->TopRuler()->SetVisible(parts & 1);
+    diagram->LeftRuler()->SetVisible(parts & 1);
+    diagram->SnapGrid()->SetVisible(parts & 2);
     QImage pixels(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) pixels.setPixel(x, y, qRgb(200 + x / 2, 220, 200 + y / 2));
     TBitmap tile;
     tile.SetImage(pixels);
     diagram->Background()->SetBitmap(&tile);
-    diagram->Background()->SetVisible(true);
+    diagram->Background()->SetVisible(parts & 4);
   }
   diagram->HorzScrollBar()->SetPosition(40000000);
   diagram->VertScrollBar()->SetPosition(30000000);
@@ -50,7 +53,7 @@ void BM_RepaintSurface(benchmark::State& state) {
 
 BENCHMARK(BM_RepaintSurface)
     ->ArgNames({"zoom", "decorated"})
-    ->ArgsProduct({{10, 100, 400}, {0, 1}})
+    ->ArgsProduct({{10, 100, 400}, {0, 1, 2, 4, 8}})
     // The painter fills large areas on a thread pool: CPU time counts every thread.
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

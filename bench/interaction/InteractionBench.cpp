@@ -11,11 +11,15 @@
 //   acceptance, feedback erase and draw, the mark on the target).
 // - LinkHover: one mouse move in the browsing state over a link point (whether a line
 //   could start there, tested with the kept probe line).
+// - FollowingLinesStep: one step of dragging a block with 100 side lines attached to it (to
+//   100 blocks around it) with the outline style, lines following the drag (arg 1) or not
+//   (arg 0): the routes of all the lines, and their outlines erased and drawn.
 // Each size of diagram is generated once per run and shared by the benchmarks.
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
+#include "elements/Lines.h"
 #include "elements/LinkPoints.h"
 #include "interaction/MouseInteraction.h"
 
@@ -166,6 +170,46 @@ void LinkHover(benchmark::State& state) {
   for (auto _ : state) fixture.mouse->MouseMove({}, source.X + ++step % 3, source.Y);
 }
 BENCHMARK(LinkHover)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void FollowingLinesStep(benchmark::State& state) {
+  InitializeDiagramLibrary();
+  InstallMouseInteraction();
+  QWidget owner;
+  auto* diagram = Create<TvxDiagram>(&owner);
+  owner.resize(1920, 1080);
+  diagram->resize(1920, 1080);
+  auto addBlock = [&](double left, double top, double size) {
+    auto* block = Create<TDiagramBlock>(&owner);
+    block->SetBoundsRect({left, top, left + size, top + size});
+    block->SetDiagram(diagram);
+    return block;
+  };
+  TDiagramBlock* hub = addBlock(800, 400, 200);
+  constexpr int Lines = 100;
+  for (int i = 0; i < Lines; ++i) {
+    const bool top = i < Lines / 2;
+    const double along = (i % (Lines / 2)) * 2.0 + 1;  // percent along the hub's side
+    TLinkPoint* from = hub->LinkPoints()->Add(along, top ? 0 : 100, top ? aoUp : aoDown);
+    TDiagramBlock* other = addBlock(40 + (i % (Lines / 2)) * 36, top ? 60 : 900, 24);
+    TLinkPoint* to = other->LinkPoints()->Add(50, top ? 100 : 0, top ? aoDown : aoUp);
+    auto* line = Create<TDiagramLine>(&owner);
+    line->SetDiagram(diagram);
+    line->SetLineStyle(lsSideLine);
+    line->SourceLinkPoint()->SetAnchorLink(from);
+    line->TargetLinkPoint()->SetAnchorLink(to);
+  }
+  auto* mouse = dynamic_cast<TMouseInteraction*>(diagram->Interaction());
+  mouse->Options().LinesFollowDrags = state.range(0) != 0;
+  const TDot start = diagram->ClientToCanvas(TDot{900, 500});
+  mouse->MouseDown(mbLeft, TShiftState(ssLeft), int(start.X), int(start.Y));
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    mouse->MouseMove(TShiftState(ssLeft), int(start.X) + step % 120, int(start.Y) + step % 70);
+  }
+  mouse->CancelDrag();
+}
+BENCHMARK(FollowingLinesStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

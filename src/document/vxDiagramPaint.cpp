@@ -112,8 +112,31 @@ void TvxDiagram::BuildCache() {
   FUseCache = true;
 }
 
+namespace {
+
+// Whether the background's tiles will cover every pixel of area with opaque pixels, so that
+// clearing the area first would be wasted: a bitmap without a transparent colour, tiled from
+// a copy that starts at or before the area's top left corner.
+bool OpaqueTilesCover(const TvxDiagram& diagram, const TRect& area) {
+  const TDiagramBackground& background = *diagram.Background();
+  if (!background.Visible() || background.Style() != biTile || background.Gradient()->Visible()) return false;
+  const auto* bitmap = qobject_cast<const TBitmap*>(background.Image());
+  if (!bitmap || bitmap->Empty() || bitmap->Transparent()) return false;
+  // 32-bit pixels without premultiplied alpha draw opaque; other formats with alpha may not.
+  const QImage::Format format = bitmap->Image().format();
+  if (bitmap->Image().hasAlphaChannel() && format != QImage::Format_ARGB32) return false;
+  TDot first = diagram.ClientToCanvas(TDot{0, 0});
+  if (!background.Scroll())
+    first = {first.X + diagram.HorzScrollBar()->Position(), first.Y + diagram.VertScrollBar()->Position()};
+  return std::isfinite(first.X) && std::isfinite(first.Y) && Round(first.X) <= area.Left && Round(first.Y) <= area.Top;
+}
+
+}  // namespace
+
 void TvxDiagram::PaintStaticPicture(TCanvas* canvas) {
-  if (FPaintStyle == psScreen) {
+  if (FPaintStyle == psScreen && OpaqueTilesCover(*this, FPaintArea)) {
+    // The tiles paint every pixel the fill would.
+  } else if (FPaintStyle == psScreen) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(FColor);
     canvas->FillRect(FPaintArea);

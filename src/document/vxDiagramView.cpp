@@ -424,12 +424,37 @@ bool TvxDiagram::WheelStep(TShiftState shift, bool down) {
   return true;
 }
 
+namespace {
+
+// Runs a wheel step; when it changed the zoom, scrolls so that the point of the diagram
+// that was under the mouse is under it again (as far as the scroll ranges allow).
+template <class Step>
+bool KeepingPointUnderMouse(TvxDiagram& diagram, const TPoint& pos, Step step) {
+  const int zoom = diagram.Zoom();
+  const TDot mouse{double(pos.X), double(pos.Y)};
+  const TDot anchor = diagram.CanvasToClient(mouse);
+  const bool handled = step();
+  if (diagram.Zoom() == zoom) return handled;
+  const TDot moved = diagram.ClientToCanvas(anchor);
+  TDiagramScrollBar* horz = diagram.HorzScrollBar();
+  TDiagramScrollBar* vert = diagram.VertScrollBar();
+  horz->SetPosition(horz->Position() + Round(moved.X - mouse.X));
+  vert->SetPosition(vert->Position() + Round(moved.Y - mouse.Y));
+  diagram.UpdateScrollBars();
+  diagram.Redraw();
+  return handled;
+}
+
+}  // namespace
+
 bool TvxDiagram::MouseWheelDown(TShiftState shift, TPoint pos) {
-  return TDgrCustomControl::MouseWheelDown(shift, pos) || WheelStep(shift, true);
+  return TDgrCustomControl::MouseWheelDown(shift, pos) ||
+         KeepingPointUnderMouse(*this, pos, [&] { return WheelStep(shift, true); });
 }
 
 bool TvxDiagram::MouseWheelUp(TShiftState shift, TPoint pos) {
-  return TDgrCustomControl::MouseWheelUp(shift, pos) || WheelStep(shift, false);
+  return TDgrCustomControl::MouseWheelUp(shift, pos) ||
+         KeepingPointUnderMouse(*this, pos, [&] { return WheelStep(shift, false); });
 }
 
 // --- Units ---------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "geometry/DiagramUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 TDot Dot(double X, double Y) { return TDot{X, Y}; }
 
@@ -191,12 +194,44 @@ void FitRatio(TSquare& R, const TSquare& Ref) {
 
 namespace {
 
+// Cosine and sine of the angles 2 pi k / N of one turn, k from 0 to N - 1, as At computes
+// them. Outlines of the same size are drawn again and again (every block of a kind, every
+// repaint), so the last few turns are kept, per thread.
+class TUnitTurns {
+public:
+  static constexpr int64_t MaxSteps = 4096;
+  static const std::vector<std::pair<double, double>>* Of(int64_t n) {
+    if (n > MaxSteps) return nullptr;
+    thread_local std::array<std::pair<int64_t, std::vector<std::pair<double, double>>>, 8> kept{};
+    thread_local size_t next = 0;
+    for (const auto& [steps, turn] : kept)
+      if (steps == n) return &turn;
+    auto& [steps, turn] = kept[next];
+    next = (next + 1) % kept.size();
+    steps = n;
+    turn.resize(static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) {
+      const double t = Angle(k, n);
+      turn[static_cast<size_t>(k)] = {std::cos(t), std::sin(t)};
+    }
+    return &turn;
+  }
+  static double Angle(int64_t k, int64_t n) {
+    return 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+  }
+};
+
 // The sampling of one ellipse: N steps per full turn; step k lies at angle 2 pi k / N.
 struct TEllipseSampling {
   double CX, CY, RX, RY;
   int64_t N;
+  const std::vector<std::pair<double, double>>* Turn = TUnitTurns::Of(N);
   TDot At(int64_t k) const {
-    const double t = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(N);
+    if (Turn && k >= 0 && k < N) {
+      const auto& [c, s] = (*Turn)[static_cast<size_t>(k)];
+      return Dot(CX + RX * c, CY + RY * s);
+    }
+    const double t = TUnitTurns::Angle(k, N);
     return Dot(CX + RX * std::cos(t), CY + RY * std::sin(t));
   }
 };

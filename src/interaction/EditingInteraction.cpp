@@ -10,9 +10,49 @@
 #include "platform/Component.h"
 #include "platform/ControlKeys.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <limits>
 
-TEditingInteraction::TEditingInteraction(TvxDiagram& diagram) : TMouseInteraction(diagram), FEditing(diagram) {}
+namespace {
+
+// Space down and up on the diagram (the key-up the control itself does not pass on), and
+// the focus leaving it, which ends a Space press whose release will never arrive.
+class TSpaceWatcher : public QObject {
+public:
+  explicit TSpaceWatcher(TEditingInteraction& interaction) : FInteraction(interaction) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) break;
+        if (!key->isAutoRepeat()) FInteraction.SpacePressed();
+        if (FInteraction.SpacePanning()) return true;
+        break;
+      }
+      case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat()) FInteraction.SpaceReleased();
+        break;
+      }
+      case QEvent::FocusOut: FInteraction.SpaceReleased(); break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  TEditingInteraction& FInteraction;
+};
+
+}  // namespace
+
+TEditingInteraction::TEditingInteraction(TvxDiagram& diagram)
+    : TMouseInteraction(diagram), FEditing(diagram), FSpaceWatcher(std::make_unique<TSpaceWatcher>(*this)) {
+  diagram.installEventFilter(FSpaceWatcher.get());
+}
 
 TEditingInteraction::~TEditingInteraction() {
   InsertRules::DiscardTemplate(FTemplate);
@@ -76,7 +116,7 @@ void TEditingInteraction::PressInOtherState(TMouseButton button, TShiftState shi
     case msToDraw: PressToDraw(x, y); break;
     case msToPan:
       SetDragStart(point);
-      BeginGesture(std::make_unique<TPanGesture>(Diagram(), point, [this] { SetState(msToPan); }));
+      BeginGesture(std::make_unique<TPanGesture>(Diagram(), point, [this] { PanDragEnded(); }));
       break;
     case msToZoom:
       SetDragStart(point);
@@ -225,6 +265,31 @@ bool TEditingInteraction::MiddlePress(int x, int y) {
 }
 
 void TEditingInteraction::StartPanning() { EnterTool(msToPan, Diagram().PanCursor()); }
+
+void TEditingInteraction::SpacePressed() {
+  if (MouseState() != msBrowsing || Dragging() || FTemplate || EditingCell()) return;
+  FSpacePanning = true;
+  FSpaceReleasedInDrag = false;
+  EnterTool(msToPan, Diagram().PanCursor());
+}
+
+void TEditingInteraction::SpaceReleased() {
+  if (!FSpacePanning) return;
+  if (MouseState() == msPanning) {
+    FSpaceReleasedInDrag = true;
+    return;
+  }
+  FSpacePanning = false;
+  LeaveTool(msToPan, msPanning);
+}
+
+void TEditingInteraction::PanDragEnded() {
+  SetState(msToPan);
+  if (!FSpaceReleasedInDrag) return;
+  FSpaceReleasedInDrag = false;
+  FSpacePanning = false;
+  LeaveTool(msToPan, msPanning);
+}
 
 void TEditingInteraction::CancelPanning() { LeaveTool(msToPan, msPanning); }
 

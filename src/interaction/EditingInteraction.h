@@ -34,6 +34,12 @@ public:
   // 1 left, 2 down, 3 right. Nothing without a selection.
   void SelectNeighbour(int direction);
 
+  // Space held down while browsing turns the mouse into the hand until it is released (a
+  // pan under way ends first).
+  void SpacePressed();
+  void SpaceReleased();
+  bool SpacePanning() const { return FSpacePanning; }
+
 protected:
   bool StartLinking(const TDot& pos, TShiftState shift, int x, int y) override;
   void ElementDoublePressed(TDiagramControl* control) override;
@@ -57,6 +63,8 @@ private:
   TCustomDiagramLine* Probe(const QMetaObject* lineClass);
   void EnterTool(TMouseState state, TCursor cursor);
   void LeaveTool(TMouseState waiting, TMouseState dragging);
+  // The end of a pan drag: back to the hand, or to browsing once Space was let go meanwhile.
+  void PanDragEnded();
 
   QPointer<TDiagramControl> FTemplate;
   bool FKeepInserting = false;
@@ -65,4 +73,7 @@ private:
   TZoomingState FZooming = zsZoomIn;
   TTextEditing FEditing;
   std::map<const QMetaObject*, QPointer<TCustomDiagramLine>> FProbes;
+  bool FSpacePanning = false;
+  bool FSpaceReleasedInDrag = false;
+  std::unique_ptr<QObject> FSpaceWatcher;
 };

@@ -47,6 +47,11 @@ bool RequiresConnections(const TDiagramControl* control) {
 
 }  // namespace
 
+TInteractionOptions& DefaultInteractionOptions() {
+  static TInteractionOptions options;
+  return options;
+}
+
 TMouseInteraction::TMouseInteraction(TvxDiagram& diagram)
     : FDiagram(diagram), FCaptureWatcher(std::make_unique<TCaptureWatcher>(*this)) {
   FDiagram.installEventFilter(FCaptureWatcher.get());
@@ -168,7 +173,7 @@ void TMouseInteraction::StartMove(TDiagramControl* control, TShiftState shift, i
   if (shift.testFlag(ssCtrl)) ApplyCtrlClick(FDiagram, control);
   else ApplyPlainClick(FDiagram, control);
   if (shift.testFlag(ssCtrl) || !guard || RequiresConnections(guard)) return;
-  auto gesture = std::make_unique<TMoveGesture>(FDiagram, FDragStart, FOldScreenCursor);
+  auto gesture = std::make_unique<TMoveGesture>(FDiagram, FDragStart, FOldScreenCursor, FOptions);
   TMoveGesture& move = *gesture;
   BeginGesture(std::move(gesture));
   move.Start();

@@ -15,6 +15,14 @@
 
 class QObject;
 
+// Editing aids beyond the classic behaviour, off unless a program turns them on.
+struct TInteractionOptions {
+  bool LinesFollowDrags = false;  // lines attached to a moved selection follow it live
+  bool AlignmentGuides = false;   // a moved selection's edges and centres snap to other blocks'
+};
+// The options every interaction created from now on starts with.
+TInteractionOptions& DefaultInteractionOptions();
+
 class TMouseInteraction : public IDiagramInteraction {
 public:
   explicit TMouseInteraction(TvxDiagram& diagram);
@@ -31,6 +39,7 @@ public:
   TDot MovingStartPoint() const override { return FDragStart; }
 
   IDragGesture* Gesture() const { return FGesture.get(); }
+  TInteractionOptions& Options() { return FOptions; }
 
 protected:
   TvxDiagram& Diagram() const { return FDiagram; }
@@ -81,6 +90,7 @@ private:
   TControlRef FDControlClicked;
   TControlRef FPreviousDControl;
   TCursor FOldScreenCursor = crDefault;
+  TInteractionOptions FOptions = DefaultInteractionOptions();
   // Cancels a drag when the control loses the mouse (focus taken away, window deactivated).
   std::unique_ptr<QObject> FCaptureWatcher;
 };

@@ -22,8 +22,20 @@ void RecalculateGroupOf(TDiagramControl* control) {
 
 }  // namespace
 
-TMoveGesture::TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor)
-    : FDiagram(diagram), FDragStart(dragStart), FOldCursor(oldCursor), FShapeStyle(diagram.DragStyle() == dsShape) {}
+TMoveGesture::TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor,
+                           const TInteractionOptions& options)
+    : FDiagram(diagram),
+      FDragStart(dragStart),
+      FOldCursor(oldCursor),
+      FShapeStyle(diagram.DragStyle() == dsShape),
+      FOptions(options) {}
+
+std::vector<TDiagramControl*> TMoveGesture::MovingElements() const {
+  std::vector<TDiagramControl*> moving;
+  for (const QPointer<TDiagramControl>& element : FElements)
+    if (element && element->Selected() && element->CanMove()) moving.push_back(element);
+  return moving;
+}
 
 void TMoveGesture::Start() {
   for (int i = 0; i < FDiagram.SelectedCount(); ++i) FElements.emplace_back(FDiagram.Selecteds(i));
@@ -33,18 +45,21 @@ void TMoveGesture::Start() {
   for (const QPointer<TDiagramControl>& element : FElements)
     if (element) element->StartMoving();
   if (FFrame) FFrame->StartMoving();
+  if (FOptions.LinesFollowDrags) FFollowers.Collect(MovingElements());
+  if (FOptions.AlignmentGuides) FGuides.Collect(FDiagram, MovingElements());
   if (FShapeStyle) {
     for (const QPointer<TDiagramControl>& element : FElements)
       if (element) element->SetIntPaintMode(pmNormalCursor);
     if (FFrame) FFrame->SetIntPaintMode(pmCursorOnly);
+    FFollowers.SetPaintMode(pmNormalCursor);
   }
   if (FDiagram.OnBeforeMove) FDiagram.OnBeforeMove(&FDiagram);
 }
 
-TDot TMoveGesture::ComputeDelta(TDiagramControl* control, double x, double y, TShiftState shift) const {
-  const bool moves = control && (control->IsSelectionBlock() || (control->Selected() && control->CanMove()));
-  if (!moves) return {0, 0};
-  return DragDelta(FDiagram, FDragStart, x, y, shift.testFlag(ssCtrl));
+TDot TMoveGesture::ComputeDelta(double x, double y, TShiftState shift) {
+  const bool constrain = shift.testFlag(ssCtrl);
+  const TDot delta = DragDelta(FDiagram, FDragStart, x, y, constrain);
+  return FOptions.AlignmentGuides ? FGuides.Snap(delta, constrain) : delta;
 }
 
 bool TMoveGesture::AcceptsPair(TDiagramControl* control, TLinkPoint* point, TLinkPoint* target) const {
@@ -81,10 +96,13 @@ void TMoveGesture::ComputeInfos(TControlMoveAction action, double x, double y, T
   if (action != caEraseCursor) pair = FindLinkPair(x, y);
   // With a pair, everything that moves lands the dragged point exactly on its target.
   const TDot pairDelta = pair.Anchor ? SubDots(pair.Anchor->DiagramPoint(), pair.LinkPoint->DiagramPoint()) : TDot{};
+  if (action != caEraseCursor) {
+    if (pair.Anchor) FGuides.Clear();
+    FMoveDelta = pair.Anchor ? pairDelta : ComputeDelta(x, y, shift);
+  }
   auto deltaOf = [&](TDiagramControl* control) {
-    const TDot own = ComputeDelta(control, x, y, shift);
     const bool moves = control && (control->IsSelectionBlock() || (control->Selected() && control->CanMove()));
-    return pair.Anchor && moves ? pairDelta : own;
+    return moves ? FMoveDelta : TDot{0, 0};
   };
   for (size_t i = 0; i < FInfos.size(); ++i) {
     TControlMoveInfo& info = FInfos[i];
@@ -110,6 +128,15 @@ void TMoveGesture::DrawFeedback(TControlMoveAction action, double x, double y, T
   for (TControlMoveInfo& info : FInfos) info.Canvas = feedback.Canvas();
   PassInfos();
   for (TControlMoveInfo& info : FInfos) info.Canvas = nullptr;
+  if (action != caEraseCursor) FFollowers.Route(FMoveDelta);
+  FFollowers.DrawOutlines(feedback.Canvas());
+  FGuides.Draw(FDiagram, *feedback.Canvas());
+}
+
+void TMoveGesture::ShowGuidesOverRepaint() {
+  if (!FGuides.GuideX() && !FGuides.GuideY()) return;
+  TFeedbackCanvas feedback(FDiagram);
+  FGuides.Draw(FDiagram, *feedback.Canvas());
 }
 
 TCursor TMoveGesture::Step(TShiftState shift, int x, int y, TCursor cursor) {
@@ -117,6 +144,7 @@ TCursor TMoveGesture::Step(TShiftState shift, int x, int y, TCursor cursor) {
   if (FShapeStyle) {
     ComputeInfos(caPositionCursor, x, y, shift);
     PassInfos();
+    FFollowers.Route(FMoveDelta);
   } else {
     if (FeedbackShown() && FFeedback.StillShown(FDiagram)) DrawFeedback(caEraseCursor, x, y, shift);
     DrawFeedback(caDrawCursor, x, y, shift);
@@ -124,7 +152,10 @@ TCursor TMoveGesture::Step(TShiftState shift, int x, int y, TCursor cursor) {
   }
   if (FDiagram.OnMoving) FDiagram.OnMoving(&FDiagram, Round(x), Round(y));
   FOldDragPos = {double(x), double(y)};
-  if (FShapeStyle) FDiagram.Redraw();
+  if (FShapeStyle) {
+    FDiagram.Redraw();
+    ShowGuidesOverRepaint();
+  }
   const bool linked = !FInfos.empty() && FInfos.front().AnchorPoint;
   return linked ? FDiagram.LinkCursor() : cursor;
 }
@@ -169,6 +200,7 @@ void TMoveGesture::ResetElements() {
     for (const QPointer<TDiagramControl>& element : FElements)
       if (element) element->SetIntPaintMode(pmNormal);
     if (FFrame) FFrame->SetIntPaintMode(pmNormal);
+    FFollowers.SetPaintMode(pmNormal);
   }
   FDiagram.DropCache();
   FOldDragPos = NullDot;

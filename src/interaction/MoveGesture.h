@@ -4,8 +4,11 @@
 // snapping of link points onto link points of other elements, and on release one move of
 // every selected element and one undo step.
 
+#include "interaction/AlignmentGuides.h"
 #include "interaction/DragGesture.h"
 #include "interaction/FeedbackCanvas.h"
+#include "interaction/FollowingLines.h"
+#include "interaction/MouseInteraction.h"
 
 #include <QPointer>
 #include <vector>
@@ -13,7 +16,7 @@
 class TMoveGesture : public IDragGesture {
 public:
   // dragStart: canvas point of the press; oldCursor: the screen cursor saved at the press.
-  TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor);
+  TMoveGesture(TvxDiagram& diagram, const TDot& dragStart, TCursor oldCursor, const TInteractionOptions& options = {});
   // Prepares every selected element and fires OnBeforeMove.
   void Start();
 
@@ -27,8 +30,9 @@ private:
     TLinkPoint* LinkPoint = nullptr;  // a dragged element's own point
     TLinkPoint* Anchor = nullptr;     // the point of another element it lands on
   };
-  // The displacement (client units) of an element at mouse point (x, y).
-  TDot ComputeDelta(TDiagramControl* control, double x, double y, TShiftState shift) const;
+  // The displacement (client units) of the moving elements at mouse point (x, y): grid
+  // snapped, then onto the alignment guides.
+  TDot ComputeDelta(double x, double y, TShiftState shift);
   TLinkPair FindLinkPair(double x, double y) const;
   bool AcceptsPair(TDiagramControl* control, TLinkPoint* point, TLinkPoint* target) const;
   // Fills every info for the action at mouse point (x, y); erase keeps the last displacement.
@@ -36,11 +40,15 @@ private:
   void PassInfos();
   // Shows or removes the inverted outlines (outline style).
   void DrawFeedback(TControlMoveAction action, double x, double y, TShiftState shift);
+  // The shape style repaints the view at every step: the guides go on top of the new picture.
+  void ShowGuidesOverRepaint();
   bool FeedbackShown() const { return !(FOldDragPos == NullDot); }
   // Applies the move at (x, y); true when anything moved.
   bool ApplyMove(double x, double y, TShiftState shift);
   // Infos emptied, paint modes back to normal, cache dropped.
   void ResetElements();
+  // The elements the drag moves (selected and movable), groups with their members.
+  std::vector<TDiagramControl*> MovingElements() const;
   void End(bool cancel, TShiftState shift, double x, double y);
 
   TvxDiagram& FDiagram;
@@ -54,5 +62,9 @@ private:
   QPointer<TDiagramControl> FFrame;
   std::vector<TControlMoveInfo> FInfos;
   TFeedbackTracker FFeedback;
+  TInteractionOptions FOptions;
+  TFollowingLines FFollowers;
+  TAlignmentGuides FGuides;
+  TDot FMoveDelta;  // the displacement of the moving elements at the last step
   bool FEnded = false;
 };

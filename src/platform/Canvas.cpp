@@ -645,16 +645,18 @@ bool TCanvas::WritePixelFigures(std::span<const TPoint> points, size_t figureSiz
   if (figureSize == 2 && !closed && FPenPattern.empty()) {
     // Solid separate segments (a dot grid draws thousands of one-pixel ones): no figure
     // bookkeeping per segment.
-    for (const QRect& area : sink.Areas)
+    for (const QRect& area : sink.Areas) {
+      const int left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
       for (size_t i = 0; i + 1 < points.size(); i += 2) {
         const TPoint& a = points[i];
         const TPoint& b = points[i + 1];
         if (b.Y == a.Y && b.X == a.X + 1) {
-          if (area.contains(a.X, a.Y)) *sink.PixelAt(a.X, a.Y) = on;
+          if (a.X >= left && a.X <= right && a.Y >= top && a.Y <= bottom) *sink.PixelAt(a.X, a.Y) = on;
         } else {
           WriteSegmentPixels(a, b, area, FPenPattern, 0, sink);
         }
       }
+    }
     return true;
   }
   for (size_t start = 0; start < points.size(); start += std::max<size_t>(figureSize, 1)) {

@@ -176,6 +176,28 @@ TEST(Wheel, CtrlZoomsWithinItsLimitsAndThePlainWheelScrollsTheChosenBar) {
   EXPECT_EQ(diagram->VertScrollBar()->Position(), 0) << "clamped at the top";
 }
 
+TEST(Wheel, CtrlZoomKeepsThePointUnderTheMouse) {
+  QWidget form;
+  auto* diagram = Create<WheelProbe>(&form);
+  diagram->resize(400, 300);
+  diagram->SetWheelZoom(true);
+  diagram->SetAutoScroll(false);
+  diagram->HorzScrollBar()->SetRange(4000);
+  diagram->VertScrollBar()->SetRange(4000);
+  diagram->HorzScrollBar()->SetPosition(100);
+  diagram->VertScrollBar()->SetPosition(50);
+  diagram->UpdateScrollBars();
+  const TPoint mouse{200, 150};
+  const TDot under = diagram->CanvasToClient(TDot{200, 150});
+  for (bool in : {true, true, false}) {
+    in ? diagram->MouseWheelUp(ssCtrl, mouse) : diagram->MouseWheelDown(ssCtrl, mouse);
+    const TDot now = diagram->ClientToCanvas(under);
+    EXPECT_NEAR(now.X, mouse.X, 1.0) << "zoom " << diagram->Zoom();
+    EXPECT_NEAR(now.Y, mouse.Y, 1.0) << "zoom " << diagram->Zoom();
+  }
+  EXPECT_GT(diagram->Zoom(), 100);
+}
+
 TEST_F(View, Units) {
   diagram->SetIgnoreScreenDPI(true);
   EXPECT_DOUBLE_EQ(diagram->ClientToInches(96), 1.0);

@@ -223,6 +223,18 @@ TEST_F(SurfacePainting, TiledBackgroundFollowsZoomAndScroll) {
   EXPECT_TRUE(IsColor(0, 0, clRed)) << "an unscrolled background stays in the window";
   EXPECT_TRUE(IsColor(10, 10, clRed));
   EXPECT_TRUE(IsColor(5, 5, clBlue));
+
+  // Tiles with a transparent colour over every pixel still show the diagram's colour through.
+  background.SetScroll(true);
+  ScrollTo(100000, 100000);
+  image.fill(Qt::black);
+  diagram->SetColor(clYellow);
+  TBitmap* tile = background.Bitmap();
+  tile->SetTransparentColor(clBlue);
+  tile->SetTransparent(true);
+  Paint();
+  EXPECT_TRUE(IsColor(5, 5, clYellow));
+  EXPECT_EQ(CountColor(clRed), 30 * 20);
 }
 
 // Copies a fraction of a pixel wide: along a row, a pixel is red where its centre falls in

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -315,6 +317,29 @@ TEST(DiagramUtils, EllipsePointsOfNonFiniteBoxesAreTheTwoCorners) {
     const TDotArray points = EllipsePoints(box.Left, box.Top, box.Right, box.Bottom, 0, 360, true);
     ASSERT_EQ(points.size(), 2u);
   }
+}
+
+// Every point lies exactly where the angle 2 pi k / N puts it, whichever sizes came before
+// (steps of many sizes, arcs reaching below 0 and past a full turn, turns too fine to keep).
+TEST(DiagramUtils, EllipsePointsAreExactForEverySizeAndArc) {
+  auto expected = [](double x1, double y1, double x2, double y2, int64_t k) {
+    const double rx = std::abs(x2 - x1 + 1) / 2, ry = std::abs(y2 - y1 + 1) / 2;
+    const int64_t n = std::max<int64_t>(1, Round(std::min(2 * std::numbers::pi * std::max(rx, ry), 262144.0)));
+    const double t = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+    return Dot((x1 + x2) / 2 + rx * std::cos(t), (y1 + y2) / 2 + ry * std::sin(t));
+  };
+  for (int round = 0; round < 2; ++round)
+    for (double side : {3.0, 10.0, 33.0, 99.0, 140.0, 160.0, 400.0, 700.0, 999.0, 5000.0}) {
+      SCOPED_TRACE(side);
+      const double perimeter = 2 * std::numbers::pi * (side + 1) / 2;
+      for (auto [a1, a2] : {std::pair{0.0, 360.0}, {-90.0, 45.0}, {300.0, 450.0}}) {
+        const TDotArray points = EllipsePoints(0, 0, side, side / 2, a1, a2, true);
+        const int64_t k1 = Round(perimeter * a1 / 360);
+        ASSERT_GE(points.size(), 2u);
+        for (size_t i = 1; i < points.size(); ++i)
+          ASSERT_EQ(points[i], expected(0, 0, side, side / 2, k1 + int64_t(i) - 1)) << a1 << " " << i;
+      }
+    }
 }
 
 TEST(DiagramUtils, FullEllipseHasOnePointPerPixelOfPerimeterAndRepeatsItsFirst) {

@@ -172,4 +172,35 @@ TEST_F(KeysAndTools, TheMiddleButtonPansFromBrowsing) {
   EXPECT_EQ(diagram->SelectedCount(), 0);
 }
 
+TEST_F(KeysAndTools, SpaceHeldTurnsALeftDragIntoPanning) {
+  auto* block = AddBlock(200, 200);
+  AddBlock(2000, 40);
+  diagram->RecalcExtent();
+  diagram->HorzScrollBar()->SetPosition(100);
+  QTest::keyPress(diagram, Qt::Key_Space);
+  QTest::keyPress(diagram, Qt::Key_Space, Qt::NoModifier, -1);  // nothing changes on repeats either
+  EXPECT_EQ(diagram->MouseState(), msToPan);
+  EXPECT_EQ(diagram->ControlCursor(), diagram->PanCursor());
+  Press({210, 210});
+  EXPECT_EQ(diagram->MouseState(), msPanning);
+  held = true;
+  Move({260, 210});
+  EXPECT_EQ(diagram->HorzScrollBar()->Position(), 50);
+  QTest::keyRelease(diagram, Qt::Key_Space);
+  EXPECT_EQ(diagram->MouseState(), msPanning) << "the pan under way goes on";
+  held = false;
+  Release({260, 210});
+  EXPECT_EQ(diagram->MouseState(), msBrowsing);
+  EXPECT_EQ(diagram->ControlCursor(), crDefault);
+  EXPECT_FALSE(block->Selected()) << "the press panned, it did not select";
+
+  QTest::keyPress(diagram, Qt::Key_Space);
+  QTest::keyRelease(diagram, Qt::Key_Space);
+  EXPECT_EQ(diagram->MouseState(), msBrowsing);
+  diagram->StartInsertingControl(QStringLiteral("TDiagramBlock"), false);
+  QTest::keyPress(diagram, Qt::Key_Space);
+  EXPECT_EQ(diagram->MouseState(), msToInsert) << "an insert in progress is not interrupted";
+  QTest::keyRelease(diagram, Qt::Key_Space);
+}
+
 }  // namespace
