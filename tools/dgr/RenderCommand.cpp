@@ -65,8 +65,8 @@ TExportFrame RenderFrame(const TvxDiagram& diagram, const TExportOptions& pictur
   return FitRasterFrame([&](double scale, int64_t& w, int64_t& h) {
     TExportFrame frame;
     frame.Scale = scale;
-    w = std::max<int64_t>(1, std::llround(std::min(width * ratio * scale, 1e15)));
-    h = std::max<int64_t>(1, std::llround(std::min(height * ratio * scale, 1e15)));
+    w = std::max<int64_t>(1, Round(width * ratio * scale));
+    h = std::max<int64_t>(1, Round(height * ratio * scale));
     return frame;
   }, picture, &note);
 }
