@@ -120,7 +120,7 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     QString note;
     const TExportFrame frame = raster ? RasterExportFrame(*diagram, parsed->Options, &note)
                                       : diagram->ExportFrame(parsed->Options.Size, parsed->Options.Scale);
-    if (!note.isEmpty()) err << "dgr export: " << note << "\n";
+    if (!note.isEmpty()) err << "dgr export: " << note << "\n" << Qt::flush;
     ExportPicture(*diagram, parsed->Output, parsed->Format, parsed->Options);
     out << "Exported " << diagram->DControlCount() << " elements into " << frame.Width << " x " << frame.Height
         << " pixels: " << parsed->Output << "\n";

@@ -139,7 +139,7 @@ int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
     QString note;
     const TExportFrame frame = RenderFrame(*diagram, parsed->Picture, note);
-    if (!note.isEmpty()) err << "dgr render: " << note << "\n";
+    if (!note.isEmpty()) err << "dgr render: " << note << "\n" << Qt::flush;
     TPngOptions png;
     png.Compression = parsed->Picture.Compression;
     ExportPngFile(*diagram, frame, parsed->Output, false, png);
