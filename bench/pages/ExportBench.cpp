@@ -86,6 +86,13 @@ QByteArray Png(const QImage& image) {
   return bytes;
 }
 
+// Drawing the picture alone, into an image of its size (no encoding).
+void BM_RenderOnly(benchmark::State& state) {
+  TvxDiagram* diagram = Diagram(static_cast<int>(state.range(0)));
+  const TExportFrame frame = diagram->ExportFrame(esNetto);
+  for (auto _ : state) benchmark::DoNotOptimize(diagram->RenderExportImage(frame));
+}
+
 // The yardstick of the PNG export: a white picture of the same size, encoded.
 void BM_EmptyCanvasPng(benchmark::State& state) {
   const TExportFrame frame = Diagram(static_cast<int>(state.range(0)))->ExportFrame(esNetto);
@@ -115,6 +122,7 @@ void BM_ThumbnailDrawing(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EmptyCanvasPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPng)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSvg)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

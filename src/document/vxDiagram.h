@@ -719,12 +719,21 @@ public:
   // netto modes) or scale is not positive, and EInvalidGraphic when the frame is beyond the
   // picture size limits.
   TExportFrame ExportFrame(TExportSize size, double scale = 1) const;
+  // That frame's offset and scale, with its sides in width and height, unchecked (they may
+  // lie far beyond the picture limits); raises as ExportFrame for an empty diagram or a scale
+  // that is not positive.
+  TExportFrame UncheckedExportFrame(TExportSize size, double scale, int64_t& width, int64_t& height) const;
   // One bitmap-style pass of frame onto canvas at the present zoom: the export background
   // first (left out when transparent), then the diagram. The visible zoom, scroll position
   // and paint style are as before afterwards.
-  void PaintExport(TCanvas* canvas, const TExportFrame& frame, bool transparent = false);
+  // band (canvas coordinates, empty: the whole frame): the part of the frame the canvas
+  // holds; elements far from it are not drawn.
+  void PaintExport(TCanvas* canvas, const TExportFrame& frame, bool transparent = false, const TRect& band = {});
   // A 32-bit picture of the frame at the screen's resolution.
   QImage RenderExportImage(const TExportFrame& frame, bool transparent = false);
+  // Rows top .. top + rows - 1 of that picture, drawn on their own: a large picture is made
+  // band by band, holding only one band in memory.
+  QImage RenderExportBand(const TExportFrame& frame, int top, int rows, bool transparent = false);
   // Sizes bitmap to the frame, gives it GetPixelFormat() and renders into it.
   void PaintToBitmap(TBitmap* bitmap, TExportSize size);
   // BMP files at GetPixelFormat(); the file is replaced only when everything was written.
@@ -956,6 +965,8 @@ private:
   TElementPictures FPictures;
   bool FPicturesInPass = false;
   bool FExportTransparent = false;
+  // The part of an export frame being drawn (empty: all of it).
+  TRect FExportBand;
   // Draws the pictures of a pass on the scratch image.
   std::unique_ptr<TDgrPaintEngine> FPictureEngine;
   quint64 FSettingsRevision = 0;

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIODevice>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <climits>
@@ -26,11 +27,21 @@ int64_t ScaledSide(int64_t side, double zoom) {
 }  // namespace
 
 TExportFrame TvxDiagram::ExportFrame(TExportSize size, double scale) const {
+  int64_t width = 0, height = 0;
+  TExportFrame frame = UncheckedExportFrame(size, scale, width, height);
+  CheckPictureSize(width, height);
+  frame.Width = static_cast<int>(width);
+  frame.Height = static_cast<int>(height);
+  return frame;
+}
+
+TExportFrame TvxDiagram::UncheckedExportFrame(TExportSize size, double scale, int64_t& width, int64_t& height) const {
   if (!(scale > 0 && std::isfinite(scale)))
     throw EInvalidOperation(QStringLiteral("The export scale must be a positive number"));
   TExportFrame frame;
   frame.Scale = scale;
-  int64_t width = 0, height = 0;
+  width = 0;
+  height = 0;
   if (size == esStandard) {
     // The scroll ranges are zoomed already.
     width = ScaledSide(std::max(ClientWidth(), FHorzScrollBar->Range()), scale);
@@ -54,9 +65,6 @@ TExportFrame TvxDiagram::ExportFrame(TExportSize size, double scale) const {
   }
   if (width <= 0 || height <= 0)
     throw EInvalidOperation(QStringLiteral("The diagram is empty: there is nothing to export"));
-  CheckPictureSize(width, height);
-  frame.Width = static_cast<int>(width);
-  frame.Height = static_cast<int>(height);
   return frame;
 }
 
@@ -77,7 +85,7 @@ TvxDiagram::TContentEdges TvxDiagram::ContentEdges() const {
   return edges;
 }
 
-void TvxDiagram::PaintExport(TCanvas* canvas, const TExportFrame& frame, bool transparent) {
+void TvxDiagram::PaintExport(TCanvas* canvas, const TExportFrame& frame, bool transparent, const TRect& band) {
   FPreviewZoom = FZoomRatio;
   FExportTransparent = transparent;
   // The extra scale draws as a larger zoom for this pass only; nothing else sees it.
@@ -88,9 +96,11 @@ void TvxDiagram::PaintExport(TCanvas* canvas, const TExportFrame& frame, bool tr
     double Zoom;
     ~TReset() {
       Diagram.FExportTransparent = false;
+      Diagram.FExportBand = {};
       Diagram.FZoomRatio = Zoom;
     }
   } reset{*this, zoom};
+  FExportBand = band;
   PaintTo(canvas, psBitmap, TDot{double(frame.Offset.X), double(frame.Offset.Y)},
           TRect{0, 0, frame.Width, frame.Height});
 }
@@ -104,6 +114,25 @@ QImage TvxDiagram::RenderExportImage(const TExportFrame& frame, bool transparent
   TCanvas canvas(&image);
   PaintExport(&canvas, frame, transparent);
   canvas.Unbind();
+  return image;
+}
+
+QImage TvxDiagram::RenderExportBand(const TExportFrame& frame, int top, int rows, bool transparent) {
+  if (top < 0 || rows <= 0 || int64_t(top) + rows > frame.Height)
+    throw EInvalidOperation(QStringLiteral("The rows are not part of the picture"));
+  CheckPictureSize(frame.Width, rows);
+  QImage image = NewScreenImage(frame.Width, rows, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull())
+    throw EInvalidGraphic(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(frame.Width).arg(rows));
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.translate(0, -top);
+  {
+    TCanvas canvas(&painter);
+    PaintExport(&canvas, frame, transparent, TRect{0, top, frame.Width, top + rows});
+    canvas.Unbind();
+  }
+  painter.end();
   return image;
 }
 

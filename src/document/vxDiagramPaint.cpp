@@ -83,9 +83,16 @@ TSquare TvxDiagram::VisibleArea() const {
     case psPreview:
     case psPrint:
       return {double(FPaintArea.Left), double(FPaintArea.Top), double(FPaintArea.Right), double(FPaintArea.Bottom)};
-    case psBitmap:
-      return {0, 0, double(std::max({ClientWidth(), FHorzScrollBar->Range(), FPaintArea.Right})),
-              double(std::max({ClientHeight(), FVertScrollBar->Range(), FPaintArea.Bottom}))};
+    case psBitmap: {
+      const TSquare whole{0, 0, double(std::max({ClientWidth(), FHorzScrollBar->Range(), FPaintArea.Right})),
+                          double(std::max({ClientHeight(), FVertScrollBar->Range(), FPaintArea.Bottom}))};
+      if (FExportBand.Width() <= 0 || FExportBand.Height() <= 0) return whole;
+      // A picture drawn band by band: elements far from the band are left out; the margin
+      // keeps what an element draws beyond its rectangle (pens, shadows, labels).
+      const double margin = 64 * std::max(1.0, FZoomRatio);
+      return {std::max(whole.Left, FExportBand.Left - margin), std::max(whole.Top, FExportBand.Top - margin),
+              std::min(whole.Right, FExportBand.Right + margin), std::min(whole.Bottom, FExportBand.Bottom + margin)};
+    }
   }
   return {};
 }

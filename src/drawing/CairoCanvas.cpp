@@ -1,6 +1,7 @@
 // The canvas, paint engine and block drawer of the Cairo engine.
 #include "drawing/Direct2dClasses.h"
 #include "drawing/ImageDecoding.h"
+#include "drawing/PixelGrid.h"
 
 #include "platform/Canvas.h"
 
@@ -49,6 +50,7 @@ TDirect2DCanvas::TDirect2DCanvas(QPainter* painter, const TRect& rect) : FPainte
   const QTransform toDevice = painter->combinedTransform();
   const QRectF area(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
   const QPaintDevice* device = painter->device();
+  FPixelGrid = DrawsOnPixelGrid(*painter);
   FDeviceRect = toDevice.mapRect(area).toAlignedRect() & QRect(0, 0, device->width(), device->height());
   if (FDeviceRect.isEmpty()) return;
   if (QImage* target = DirectTarget(painter)) {
@@ -110,8 +112,12 @@ void TDirect2DCanvas::SetTransform(const QTransform& value) {
 
 void TDirect2DCanvas::ApplyTransform() {
   if (!FContext) return;
-  const cairo_matrix_t matrix = ToCairo(FTransform * FBase);
+  const cairo_matrix_t matrix = ToCairo(WorldToImage());
   cairo_set_matrix(FContext, &matrix);
+}
+
+QTransform TDirect2DCanvas::StrokeShift() const {
+  return FPixelGrid ? PixelCentreShift(WorldToImage()) : QTransform();
 }
 
 void TDirect2DCanvas::BeginDraw() {
@@ -184,8 +190,31 @@ void TD2DCanvas::Changed() {
 
 void TD2DCanvas::FillThenStroke(cairo_t* context) {
   if (FBrush->ApplyTo(context)) cairo_fill_preserve(context);
-  if (FPen->ApplyTo(context)) cairo_stroke_preserve(context);
+  if (FPen->ApplyTo(context)) StrokeOnPixelCentres(context);
   cairo_new_path(context);
+}
+
+void TD2DCanvas::StrokeOnPixelCentres(cairo_t* context) {
+  const TDirect2DCanvas* target = Direct2DCanvas();
+  const QTransform shift = target ? target->StrokeShift() : QTransform();
+  if (shift.isIdentity()) {
+    cairo_stroke(context);
+    return;
+  }
+  // Cairo keeps the path in device coordinates: it is taken out and put back under the
+  // shifted matrix.
+  cairo_path_t* path = cairo_copy_path(context);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(context, &matrix);
+  cairo_save(context);
+  matrix.x0 += shift.dx();
+  matrix.y0 += shift.dy();
+  cairo_set_matrix(context, &matrix);
+  cairo_new_path(context);
+  cairo_append_path(context, path);
+  cairo_stroke(context);
+  cairo_restore(context);
+  cairo_path_destroy(path);
 }
 
 void TD2DCanvas::DoFillPath(const TDgrGraphicsPath& path) {
@@ -202,7 +231,7 @@ void TD2DCanvas::DoDrawPath(const TDgrGraphicsPath& path) {
   cairo_t* context = d2dPath ? DrawingContext() : nullptr;
   if (!context || d2dPath->Segments().empty()) return;
   d2dPath->AppendTo(context);
-  if (FPen->ApplyTo(context)) cairo_stroke(context);
+  if (FPen->ApplyTo(context)) StrokeOnPixelCentres(context);
   cairo_new_path(context);
 }
 
@@ -241,7 +270,7 @@ void TD2DCanvas::DoDrawLine(double x1, double y1, double x2, double y2) {
   cairo_new_path(context);
   cairo_move_to(context, x1, y1);
   cairo_line_to(context, x2, y2);
-  if (FPen->ApplyTo(context)) cairo_stroke(context);
+  if (FPen->ApplyTo(context)) StrokeOnPixelCentres(context);
   cairo_new_path(context);
 }
 

@@ -65,6 +65,8 @@ public:
   void ApplyTransform();
   // World units to pixels of the image drawn on.
   QTransform WorldToImage() const { return FTransform * FBase; }
+  // The device translation strokes get on raster devices (drawing/PixelGrid.h).
+  QTransform StrokeShift() const;
 
   bool Antialias() const { return FAntialias; }
   void SetAntialias(bool value) { FAntialias = value; }
@@ -85,6 +87,7 @@ private:
   cairo_t* FContext = nullptr;
   QTransform FBase;
   QTransform FTransform;
+  bool FPixelGrid = false;
   bool FAntialias = true;
   TDgrTextRenderingMode FTextMode = tmAntiAlias;
   bool FDirty = false;
@@ -316,6 +319,9 @@ private:
   cairo_t* DrawingContext() const;
   // Fills, then outlines, the context's current path.
   void FillThenStroke(cairo_t* context);
+  // Strokes the context's path, moved by the stroke shift of the render target, and
+  // consumes it.
+  void StrokeOnPixelCentres(cairo_t* context);
   void DrawImage(const TSquare& rect, const QImage& image, double opacity);
   int PushClip(TD2DPushKind kind, const std::function<void(cairo_t*)>& shape);
 

@@ -1,11 +1,14 @@
 #include "drawing/GPGraphics.h"
 
+#include "drawing/PixelGrid.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-TGPGraphics::TGPGraphics(QPainter* painter) : FPainter(painter), FBase(painter->worldTransform()) {
+TGPGraphics::TGPGraphics(QPainter* painter)
+    : FPainter(painter), FBase(painter->worldTransform()), FPixelGrid(DrawsOnPixelGrid(*painter)) {
   if (QPaintDevice* device = painter->device()) FDpi = device->logicalDpiX() > 0 ? device->logicalDpiX() : 96;
 }
 
@@ -62,6 +65,11 @@ double TGPGraphics::PageScale() const {
 QTransform TGPGraphics::WorldToDevice() const {
   const double scale = PageScale();
   return scale == 1.0 ? FState.World : FState.World * QTransform::fromScale(scale, scale);
+}
+
+QTransform TGPGraphics::DeviceToPainter(bool pixelCentres) const {
+  if (!FPixelGrid || !pixelCentres) return FBase;
+  return FBase * PixelCentreShift(WorldToDevice() * FBase);
 }
 
 // --- Clip -------------------------------------------------------------------------------
@@ -129,11 +137,12 @@ int TGPGraphics::Restore(unsigned token) {
 
 // --- Drawing ----------------------------------------------------------------------------
 
-TGPGraphics::TScope::TScope(const TGPGraphics& graphics, TKind kind)
+TGPGraphics::TScope::TScope(const TGPGraphics& graphics, TKind kind, bool pixelCentres)
     : FPainter(graphics.FPainter),
       FFullSave(kind == skFull || graphics.FState.ClipKind != TClipKind::None || !FPainter->worldMatrixEnabled()) {
   const TState& state = graphics.FState;
-  const QTransform transform = graphics.WorldToDevice() * graphics.FBase;
+  const QTransform toPainter = graphics.DeviceToPainter(pixelCentres);
+  const QTransform transform = graphics.WorldToDevice() * toPainter;
   if (!FFullSave) {
     FOldTransform = FPainter->worldTransform();
     FOldOpacity = FPainter->opacity();
@@ -242,7 +251,7 @@ QPen OnePixelWide(const QPen& pen) {
 
 void TGPGraphics::StrokePath(const QPainterPath& path, const QPen& pen) {
   if (Invisible(pen) || path.isEmpty()) return;
-  TScope scope(*this, TScope::skLight);
+  TScope scope(*this, TScope::skLight, true);
   FPainter->strokePath(path, ThinnerThanAPixel(pen, *FPainter) ? OnePixelWide(pen) : pen);
 }
 
@@ -255,7 +264,7 @@ void TGPGraphics::StrokeLine(const QLineF& line, const QPen& pen) {
     return;
   }
   if (Invisible(pen)) return;
-  TScope scope(*this, TScope::skLight);
+  TScope scope(*this, TScope::skLight, true);
   const QPen previous = FPainter->pen();
   FPainter->setPen(ThinnerThanAPixel(pen, *FPainter) ? OnePixelWide(pen) : pen);
   FPainter->drawLine(line);
@@ -286,7 +295,7 @@ void TGPGraphics::StrokeLines(std::span<const QLineF> lines, const QPen& pen) {
   // A line of no length is drawn through the stroker (see StrokeLine).
   if (lines.size() == 1 || std::any_of(lines.begin(), lines.end(), [](const QLineF& l) { return l.p1() == l.p2(); }))
     return oneByOne();
-  TScope scope(*this, TScope::skLight);
+  TScope scope(*this, TScope::skLight, true);
   const QPen used = ThinnerThanAPixel(pen, *FPainter) ? OnePixelWide(pen) : pen;
   if (!StrokesLinesSeparately(used, *FPainter)) return oneByOne();
   const QPen previous = FPainter->pen();

@@ -55,6 +55,9 @@ public:
   void SetPageUnit(TDgrPageUnit unit) { FState.PageUnit = unit; }
   // World units to device coordinates.
   QTransform WorldToDevice() const;
+  // Device coordinates to the painter's, with the pixel centre shift of strokes on raster
+  // devices (drawing/PixelGrid.h) for a drawing at the current world scale.
+  QTransform DeviceToPainter(bool pixelCentres) const;
 
   // --- Clip (each replaces the clip).
   void SetClipRect(const QRectF& worldRect);
@@ -110,7 +113,9 @@ private:
   class TScope {
   public:
     enum TKind { skLight, skFull };
-    TScope(const TGPGraphics& graphics, TKind kind);
+    // Strokes ask for the pixel centre shift; fills, text and images keep whole units on
+    // pixel edges.
+    TScope(const TGPGraphics& graphics, TKind kind, bool pixelCentres = false);
     ~TScope();
     TScope(const TScope&) = delete;
     TScope& operator=(const TScope&) = delete;
@@ -132,6 +137,7 @@ private:
 
   QPainter* FPainter;
   QTransform FBase;
+  bool FPixelGrid = false;
   double FDpi = 96;
   TState FState;
   std::vector<std::pair<unsigned, TState>> FSaved;

@@ -110,7 +110,8 @@ void TCustomDiagramLine::DrawControl(const TDiagramDrawInfo& info) {
     TDgrCanvas& canvas = *drawer->Canvas();
     TDgrCanvasStyleSaver saver(canvas);
     canvas.Pen()->Assign(pen);
-    canvas.Pen()->SetTransparency(Transparency());
+    // A clear pen comes over as a fully transparent one and stays so.
+    if (canvas.Pen()->Transparency() < 100) canvas.Pen()->SetTransparency(Transparency());
     canvas.Brush()->SetBrushMode(bmClear);
     DrawLine(info, Handles(), true);
   } else if (info.Canvas) {

@@ -13,6 +13,7 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/Pictures.h"
 #include "platform/SaveFile.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,11 +73,24 @@ const TPictureFormatInfo& InfoOf(TPictureFormat format) {
 
 QImage RasterPicture(TvxDiagram& diagram, TPictureFormat format, const TExportOptions& options) {
   const bool transparent = options.Transparent && InfoOf(format).Alpha;
-  QImage image = diagram.RenderExportImage(diagram.ExportFrame(options.Size, options.Scale), transparent);
+  QImage image = diagram.RenderExportImage(RasterExportFrame(diagram, options), transparent);
   return transparent ? image.convertToFormat(QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_RGB32);
 }
 
+TPngOptions PngOptionsOf(const TExportOptions& options) {
+  TPngOptions png;
+  png.Compression = options.Compression;
+  return png;
+}
+
+// Bands of about this many bytes of pixels: few enough bands that an element is seldom drawn
+// in more than one, small enough to keep the memory of a wide picture low.
+constexpr qint64 kBandBytes = 24 * 1024 * 1024;
+
+int BandRows(int width) { return int(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), 16, 4096)); }
+
 QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
+  if (format == "png") return EncodePng(image);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -161,6 +177,75 @@ QByteArray PdfPagesPicture(TvxDiagram& diagram, const TExportOptions& options) {
 
 }  // namespace
 
+TExportFrame RasterExportFrame(const TvxDiagram& diagram, const TExportOptions& options, QString* note) {
+  return FitRasterFrame([&](double scale, int64_t& width, int64_t& height) {
+    return diagram.UncheckedExportFrame(options.Size, scale, width, height);
+  }, options, note);
+}
+
+TExportFrame FitRasterFrame(const TFrameAtScale& frameAt, const TExportOptions& options, QString* note) {
+  if (note) note->clear();
+  if (options.Width < 0 || options.Height < 0)
+    throw EInvalidOperation(QStringLiteral("The picture size must not be negative"));
+  int64_t width = 0, height = 0;
+  frameAt(options.Scale, width, height);
+  // The fit asked for, then the reduction every raster picture gets beyond the limit.
+  double factor = 1;
+  if (options.Width > 0) factor = double(options.Width) / double(width);
+  if (options.Height > 0) {
+    const double down = double(options.Height) / double(height);
+    factor = options.Width > 0 ? std::min(factor, down) : down;
+  }
+  const double largest = double(std::max(width, height)) * factor;
+  const bool reduced = largest > MaxRasterSide;
+  if (reduced) factor *= MaxRasterSide / largest;
+  const auto fits = [&](int64_t w, int64_t h) {
+    return std::max(w, h) <= MaxRasterSide && (options.Width == 0 || w <= options.Width) &&
+           (options.Height == 0 || h <= options.Height);
+  };
+  double scale = options.Scale * factor;
+  TExportFrame frame = frameAt(scale, width, height);
+  // Rounding may leave a side a pixel over.
+  for (int attempt = 1; attempt <= 16 && !fits(width, height); ++attempt) {
+    scale *= 1 - 1e-5 * attempt;
+    frame = frameAt(scale, width, height);
+  }
+  if (!fits(width, height)) CheckPictureSize(width, height);
+  frame.Width = int(width);
+  frame.Height = int(height);
+  if (reduced && note)
+    *note = QStringLiteral("The picture was scaled to %1 % to fit %2 pixels: %3 x %4")
+                .arg(scale * 100, 0, 'g', 4)
+                .arg(MaxRasterSide)
+                .arg(frame.Width)
+                .arg(frame.Height);
+  return frame;
+}
+
+void WritePngPicture(TvxDiagram& diagram, const TExportFrame& frame, QIODevice& out, bool transparent,
+                     const TPngOptions& options) {
+  const int dotsPerMeter = NewScreenImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+  TPngWriter writer(out, frame.Width, frame.Height, transparent, options, dotsPerMeter);
+  const int rows = BandRows(frame.Width);
+  for (int top = 0; top < frame.Height; top += rows)
+    writer.AddRows(diagram.RenderExportBand(frame, top, std::min(rows, frame.Height - top), transparent));
+  writer.Finish();
+}
+
+void ExportPngFile(TvxDiagram& diagram, const TExportFrame& frame, const QString& fileName, bool transparent,
+                   const TPngOptions& options) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+  try {
+    WritePngPicture(diagram, frame, file, transparent, options);
+  } catch (...) {
+    file.cancelWriting();
+    throw;
+  }
+  if (!file.commit()) throw EWriteError(QStringLiteral("Stream write error"));
+}
+
 const std::vector<TPictureFormatInfo>& PictureFormats() {
   static const std::vector<TPictureFormatInfo> formats = AvailableFormats();
   return formats;
@@ -192,11 +277,22 @@ QByteArray ExportPictureBytes(TvxDiagram& diagram, TPictureFormat format, const 
     case TPictureFormat::Emf: return MetafileBytes(diagram, options.Size);
     case TPictureFormat::Svg: return SvgPicture(diagram, options);
     case TPictureFormat::Pdf: return options.Paged ? PdfPagesPicture(diagram, options) : PdfPicture(diagram, options);
+    case TPictureFormat::Png: {
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      WritePngPicture(diagram, RasterExportFrame(diagram, options), buffer, options.Transparent, PngOptionsOf(options));
+      return bytes;
+    }
     default: return EncodeImage(RasterPicture(diagram, format, options), WriterFormat(format));
   }
 }
 
 void ExportPicture(TvxDiagram& diagram, const QString& fileName, TPictureFormat format, const TExportOptions& options) {
+  if (format == TPictureFormat::Png) {
+    ExportPngFile(diagram, RasterExportFrame(diagram, options), fileName, options.Transparent, PngOptionsOf(options));
+    return;
+  }
   SaveFileAtomically(fileName, ExportPictureBytes(diagram, format, options));
 }
 

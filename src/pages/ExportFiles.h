@@ -5,11 +5,14 @@
 // and written, so a failed export leaves an existing file as it was.
 
 #include "document/ExportTypes.h"
+#include "pages/PngWriter.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 class TvxDiagram;
@@ -22,6 +25,13 @@ struct TExportOptions {
   TExportSize Size = esStandard;
   // Raster formats: the picture is drawn this many times larger (on top of the zoom).
   double Scale = 1;
+  // Raster formats: the picture is scaled (on top of Scale, proportions kept) to fit this
+  // many pixels across and down; 0 leaves a side free. Sides beyond MaxRasterSide are
+  // always reduced to fit.
+  int Width = 0;
+  int Height = 0;
+  // PNG: zlib level 0 to 9, or the fast default (TPngOptions).
+  int Compression = TPngOptions::FastCompression;
   // Formats with an alpha channel (PNG, TIFF, WebP): no background fill.
   bool Transparent = false;
   // PDF: one page for each page of the diagram's page settings, drawn as printing draws
@@ -48,6 +58,26 @@ const std::vector<TPictureFormatInfo>& PictureFormats();
 QString PictureFileFilter();
 // The format a file name asks for by its extension (case ignored); false when none matches.
 bool PictureFormatOfFileName(const QString& fileName, TPictureFormat& format);
+
+// The largest side of a raster picture; larger pictures are drawn smaller to fit.
+inline constexpr int MaxRasterSide = 32767;
+
+// The frame of a raster picture with the options' size, scale and fit. When the sides had to
+// be reduced below what the scale and fit ask (MaxRasterSide), note says so ("The picture
+// was scaled to 50 % to fit 32767 pixels: 32767 x 16384"); else it is left empty.
+TExportFrame RasterExportFrame(const TvxDiagram& diagram, const TExportOptions& options, QString* note = nullptr);
+// The same fit for any frame: frameAt answers the frame at a scale (offset and scale) with its
+// sides in width and height, unchecked.
+using TFrameAtScale = std::function<TExportFrame(double scale, int64_t& width, int64_t& height)>;
+TExportFrame FitRasterFrame(const TFrameAtScale& frameAt, const TExportOptions& options, QString* note = nullptr);
+
+// The frame's picture as PNG, drawn band by band into the writer so that only one band of
+// pixels is held: memory grows with the width, not with the area.
+void WritePngPicture(TvxDiagram& diagram, const TExportFrame& frame, QIODevice& out, bool transparent,
+                     const TPngOptions& options = {});
+// The same into a file, replaced only when the whole picture was written.
+void ExportPngFile(TvxDiagram& diagram, const TExportFrame& frame, const QString& fileName, bool transparent,
+                   const TPngOptions& options = {});
 
 // The picture in the given format as bytes.
 QByteArray ExportPictureBytes(TvxDiagram& diagram, TPictureFormat format, const TExportOptions& options);

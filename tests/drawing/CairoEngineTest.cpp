@@ -466,9 +466,11 @@ TEST(CairoPen, WidthIsInWorldUnitsAndThinPensShow) {
   canvas.Pen()->SetWidth(0.1);
   canvas.DrawLine(0, 15, 20, 15);
   const QImage& image = scene.Done();
-  EXPECT_TRUE(PixelNear(image, 10, 6, Black, 0));
-  EXPECT_TRUE(PixelNear(image, 10, 13, Black, 0));
-  EXPECT_TRUE(PixelNear(image, 10, 14, White, 0)) << "8 device pixels wide at zoom 2";
+  // Centred on y = 5 units, half a unit down (pixel centres on whole units): rows 7 to 14.
+  EXPECT_TRUE(PixelNear(image, 10, 6, White, 0));
+  EXPECT_TRUE(PixelNear(image, 10, 7, Black, 0));
+  EXPECT_TRUE(PixelNear(image, 10, 14, Black, 0));
+  EXPECT_TRUE(PixelNear(image, 10, 15, White, 0)) << "8 device pixels wide at zoom 2";
   EXPECT_EQ(DarkPixels(image, QRect(10, 29, 1, 2)), 1) << "a pen thinner than a pixel still shows, one pixel wide";
 }
 

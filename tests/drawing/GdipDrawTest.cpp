@@ -85,14 +85,14 @@ TEST(GdipDrawing, DashPatternsCountInPenWidths) {
     canvas.DrawLine(0, 5, 40, 5);
     const QImage& image = scene.Done();
     std::string seen;
-    for (int x = 0; x < 16; ++x) seen += image.pixelColor(x, 4) == Black ? 'X' : '.';
+    for (int x = 0; x < 16; ++x) seen += image.pixelColor(x, 5) == Black ? 'X' : '.';
     EXPECT_EQ(seen, c.Pattern) << int(c.Style);
   }
 }
 
 TEST(GdipDrawing, PensThinnerThanAPixelStillShow) {
   TPathScene scene(20, 20, 1.0, smInactive);
-  scene.Canvas().DrawLine(0, 10.5, 20, 10.5);  // the default pen is 0.24 wide
+  scene.Canvas().DrawLine(0, 10, 20, 10);  // the default pen is 0.24 wide
   EXPECT_TRUE(PixelNear(scene.Done(), 10, 10, Black, 0));
 }
 

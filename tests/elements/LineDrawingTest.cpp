@@ -98,6 +98,28 @@ struct LineDrawing : LineFixture {
     info.Canvas = &canvas;
     line->DrawControl(info);
   }
+  // The path route: the line through the paint's engine in client units.
+  void DrawThroughEngine(TCustomDiagramLine* line) {
+    ASSERT_NE(line->DgrDrawer(), nullptr);
+    canvas.Unbind();
+    {
+      QPainter painter(&image);
+      TCanvas raster(&painter);
+      std::unique_ptr<TDgrPaintEngine> engine =
+          CreatePaintEngine(dglGDIPlus, &painter, TRect{0, 0, image.width(), image.height()});
+      engine->BeginDraw();
+      engine->ResetTransform();
+      engine->TranslateTransform(offset.X, offset.Y);
+      line->DgrDrawer()->SetPaintEngine(engine.get());
+      TDiagramDrawInfo info;
+      info.Canvas = &raster;
+      info.DgrDrawer = line->DgrDrawer();
+      line->DrawControl(info);
+      line->DgrDrawer()->SetPaintEngine(nullptr);
+      engine->EndDraw();
+    }
+    canvas.Bind(&image);
+  }
 };
 
 TEST_F(LineDrawing, LineWithAFilledArrowHeadAndToolsRestored) {
@@ -201,25 +223,7 @@ TEST_F(LineDrawing, EngineRouteDrawsTheLineAndItsHead) {
   line->TargetArrow()->SetWidth(20);
   line->TargetArrow()->SetHeight(20);
   line->TargetArrow()->Brush()->SetColor(clRed);
-  ASSERT_NE(line->DgrDrawer(), nullptr);
-  canvas.Unbind();
-  {
-    QPainter painter(&image);
-    TCanvas raster(&painter);
-    std::unique_ptr<TDgrPaintEngine> engine =
-        CreatePaintEngine(dglGDIPlus, &painter, TRect{0, 0, image.width(), image.height()});
-    engine->BeginDraw();
-    engine->ResetTransform();
-    engine->TranslateTransform(offset.X, offset.Y);
-    line->DgrDrawer()->SetPaintEngine(engine.get());
-    TDiagramDrawInfo info;
-    info.Canvas = &raster;
-    info.DgrDrawer = line->DgrDrawer();
-    line->DrawControl(info);
-    line->DgrDrawer()->SetPaintEngine(nullptr);
-    engine->EndDraw();
-  }
-  canvas.Bind(&image);
+  DrawThroughEngine(line);
   auto dark = [this](double x, double y) { return PixelAt(x, y) != clWhite; };
   EXPECT_TRUE(dark(100, 100));
   EXPECT_TRUE(dark(100, 101)) << "three units wide";
@@ -227,6 +231,20 @@ TEST_F(LineDrawing, EngineRouteDrawsTheLineAndItsHead) {
   EXPECT_EQ(PixelAt(186, 103), clRed) << "inside the head";
   EXPECT_FALSE(dark(190, 109)) << "outside the head";
   EXPECT_EQ(line->TargetArrow()->DrawTo(), (TDot{200, 100})) << "client units on the engine route";
+}
+
+TEST_F(LineDrawing, AClearPenDrawsNothingWhateverTheLinesTransparency) {
+  diagram->SetGraphicLib(dglGDIPlus);
+  for (const int transparency : {0, 30}) {
+    image.fill(Qt::white);
+    auto* line = Make<TDiagramLine>();
+    line->Handles()->Handle(0)->SetOrPoint({20, 100});
+    line->Handles()->Handle(1)->SetOrPoint({200, 100});
+    line->Pen()->SetStyle(psClear);
+    line->SetTransparency(transparency);
+    DrawThroughEngine(line);
+    for (const double x : {30.0, 100.0, 190.0}) EXPECT_EQ(PixelAt(x, 100), clWhite) << transparency << " at " << x;
+  }
 }
 
 }  // namespace

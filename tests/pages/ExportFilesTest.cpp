@@ -30,6 +30,19 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// The largest difference of a channel between two pictures of the same size (256 otherwise).
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return largest;
+}
+
 struct ExportFiles : ::testing::Test {
   QWidget form;
   TvxDiagram* diagram = nullptr;
@@ -68,6 +81,58 @@ TEST_F(ExportFiles, PngHoldsTheRenderedPixelsAtEveryScale) {
   diagram->SetZoom(200);
   EXPECT_EQ(doubled.convertToFormat(QImage::Format_RGB32), Rendered(esNetto)) << "scale 2 draws as zoom 200";
   EXPECT_EQ(diagram->Zoom(), 200);
+}
+
+TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
+  diagram->SetZoom(150);
+  const TExportFrame frame = diagram->ExportFrame(esNetto);
+  for (const bool transparent : {false, true}) {
+    const QImage whole = diagram->RenderExportImage(frame, transparent);
+    // Bands that cut through blocks, lines and text.
+    for (const int rows : {1, 37, 130}) {
+      for (int top = 0; top < frame.Height; top += rows) {
+        const int count = std::min(rows, frame.Height - top);
+        const QImage band = diagram->RenderExportBand(frame, top, count, transparent);
+        // Gradients and anti-aliased edges may round a few steps differently in another
+        // place on the device; nothing more may differ.
+        EXPECT_LE(LargestChannelDifference(band, whole.copy(0, top, frame.Width, count)), 4)
+            << "rows " << top << " + " << count;
+      }
+    }
+  }
+  EXPECT_THROW(diagram->RenderExportBand(frame, frame.Height - 1, 2), EInvalidOperation);
+}
+
+TEST_F(ExportFiles, RasterFramesFitTheSizeAskedAndTheLargestSide) {
+  TExportOptions options;
+  options.Size = esNetto;
+  const TExportFrame natural = diagram->ExportFrame(esNetto);
+  QString note;
+  options.Width = natural.Width / 2;
+  TExportFrame frame = RasterExportFrame(*diagram, options, &note);
+  EXPECT_EQ(frame.Width, natural.Width / 2);
+  EXPECT_NEAR(frame.Height, natural.Height / 2.0, 1.0);
+  EXPECT_TRUE(note.isEmpty()) << "asked for, so nothing to say";
+  options.Height = natural.Height / 4;
+  frame = RasterExportFrame(*diagram, options, &note);
+  EXPECT_EQ(frame.Height, natural.Height / 4) << "the narrower fit wins";
+  EXPECT_LE(frame.Width, natural.Width / 2);
+
+  options.Width = options.Height = 0;
+  options.Scale = 90;  // far beyond the largest side
+  frame = RasterExportFrame(*diagram, options, &note);
+  EXPECT_EQ(std::max(frame.Width, frame.Height), MaxRasterSide);
+  EXPECT_LT(frame.Scale, 90);
+  EXPECT_TRUE(note.startsWith(QStringLiteral("The picture was scaled to "))) << note.toStdString();
+  // Too large for one image in memory, but a PNG is drawn band by band.
+  QBuffer sink;
+  sink.open(QIODevice::WriteOnly);
+  options.Width = 3000;
+  frame = RasterExportFrame(*diagram, options, &note);
+  WritePngPicture(*diagram, frame, sink, false);
+  const QImage decoded = QImage::fromData(sink.data(), "PNG");
+  ASSERT_FALSE(decoded.isNull());
+  EXPECT_EQ(decoded.width(), 3000);
 }
 
 TEST_F(ExportFiles, TransparentPngLeavesTheBackgroundOut) {

@@ -8,6 +8,7 @@
 
 class TvxDiagram;
 class QWidget;
+struct TExportOptions;
 
 struct TDgrCommand {
   const char* Name;
@@ -39,6 +40,11 @@ int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err
 // Option values shared by the drawing commands; false with a message on err when invalid.
 bool ParseZoom(const char* command, const QString& value, int& zoom, QTextStream& err);
 bool ParseEngine(const char* command, const QString& value, TDgrGraphicLib& engine, QTextStream& err);
+// The raster picture options of render and export: --width N, --height N (fit the picture
+// into that many pixels), --scale F and --compression 0-9 (PNG).
+bool IsPictureOption(const QString& arg);
+bool ParsePictureOption(const char* command, const QString& option, const QString& value, TExportOptions& options,
+                        QTextStream& err);
 // A diagram file (text or binary) loaded onto a new diagram owned by owner, set to draw
 // with engine at zoom percent.
 TvxDiagram* LoadDiagramFile(const QString& path, QWidget& owner, TDgrGraphicLib engine, int zoom);

@@ -15,7 +15,10 @@ namespace {
 
 const char kUsage[] =
     "Usage: dgr export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F]\n"
+    "                  [--width N] [--height N] [--compression 0-9]\n"
     "                  [--transparent] [--engine gdi|gdiplus|direct2d] [--paged [--pages TEXT]]\n"
+    "  --width, --height: fit a raster picture into that many pixels (proportions kept); sides\n"
+    "  beyond 32767 pixels are always scaled down to fit; --compression: PNG zlib level\n"
     "  --paged: a PDF with one page for each page of the diagram's page settings (as printed);\n"
     "  --pages: which of them (\"1,3,5-12\"), every page without it\n";
 
@@ -39,18 +42,16 @@ bool ParseSize(const QString& value, TExportSize& size, QTextStream& err) {
   return true;
 }
 
-bool ParseScale(const QString& value, double& scale, QTextStream& err) {
-  bool ok = false;
-  scale = value.toDouble(&ok);
-  if (ok && std::isfinite(scale) && scale > 0 && scale <= 100) return true;
-  err << "dgr export: the scale must be a number above 0 and at most 100\n";
-  return false;
+// The formats drawn as one raster pass at the scale and fit of the options.
+bool ScaledRaster(TPictureFormat format) {
+  return format == TPictureFormat::Png || format == TPictureFormat::Jpeg || format == TPictureFormat::Tiff ||
+         format == TPictureFormat::Webp;
 }
 
 bool ParseOption(const QString& option, const QString& value, TExportArguments& parsed, QTextStream& err) {
   if (option == QLatin1String("--size")) return ParseSize(value, parsed.Options.Size, err);
   if (option == QLatin1String("--zoom")) return ParseZoom("dgr export", value, parsed.Zoom, err);
-  if (option == QLatin1String("--scale")) return ParseScale(value, parsed.Options.Scale, err);
+  if (IsPictureOption(option)) return ParsePictureOption("dgr export", option, value, parsed.Options, err);
   if (option == QLatin1String("--pages")) {
     parsed.Options.Pages = value;
     return true;
@@ -67,7 +68,7 @@ std::optional<TExportArguments> ParseArguments(const QStringList& args, QTextStr
       parsed.Options.Transparent = true;
     } else if (arg == QLatin1String("--paged")) {
       parsed.Options.Paged = true;
-    } else if (arg == QLatin1String("--size") || arg == QLatin1String("--zoom") || arg == QLatin1String("--scale") ||
+    } else if (arg == QLatin1String("--size") || arg == QLatin1String("--zoom") || IsPictureOption(arg) ||
                arg == QLatin1String("--engine") || arg == QLatin1String("--pages")) {
       if (i + 1 >= args.size()) {
         err << "dgr export: " << arg << " needs a value\n" << kUsage;
@@ -115,7 +116,11 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
           << " pages: " << parsed->Output << "\n";
       return 0;
     }
-    const TExportFrame frame = diagram->ExportFrame(parsed->Options.Size, parsed->Options.Scale);
+    const bool raster = ScaledRaster(parsed->Format);
+    QString note;
+    const TExportFrame frame = raster ? RasterExportFrame(*diagram, parsed->Options, &note)
+                                      : diagram->ExportFrame(parsed->Options.Size, parsed->Options.Scale);
+    if (!note.isEmpty()) err << "dgr export: " << note << "\n" << Qt::flush;
     ExportPicture(*diagram, parsed->Output, parsed->Format, parsed->Options);
     out << "Exported " << diagram->DControlCount() << " elements into " << frame.Width << " x " << frame.Height
         << " pixels: " << parsed->Output << "\n";

@@ -1,0 +1,250 @@
+#include "pages/PngWriter.h"
+
+#include "platform/Exceptions.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr unsigned char kFilterUp = 2;
+// Pieces smaller than this are not worth a thread of their own.
+constexpr qint64 kMinPieceBytes = 256 * 1024;
+// zlib takes at most 4 GiB in one call; pieces stay far below.
+constexpr qint64 kMaxPieceBytes = qint64(256) * 1024 * 1024;
+
+void PutBigEndian(QByteArray& bytes, quint32 value) {
+  bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
+// The zlib stream header: deflate with a 32 KiB window, the level class as a hint.
+QByteArray ZlibHeader(int level) {
+  const unsigned char flags = level >= 0 && level <= 1 ? 0x01 : level <= 5 ? 0x5E : level == 6 ? 0x9C : 0xDA;
+  return QByteArray("\x78", 1) + char(flags);
+}
+
+// One row of pixels as PNG samples (RGB or RGBA bytes).
+void PackRow(const QImage& image, int y, bool alpha, unsigned char* out) {
+  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  const int width = image.width();
+  if (alpha) {
+    for (int x = 0; x < width; ++x) {
+      const QRgb p = pixels[x];
+      out[0] = static_cast<unsigned char>(qRed(p));
+      out[1] = static_cast<unsigned char>(qGreen(p));
+      out[2] = static_cast<unsigned char>(qBlue(p));
+      out[3] = static_cast<unsigned char>(qAlpha(p));
+      out += 4;
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const QRgb p = pixels[x];
+    out[0] = static_cast<unsigned char>(qRed(p));
+    out[1] = static_cast<unsigned char>(qGreen(p));
+    out[2] = static_cast<unsigned char>(qBlue(p));
+    out += 3;
+  }
+}
+
+// Rows as the writer takes them: 32-bit, straight alpha when alpha is written.
+QImage WriterRows(const QImage& rows, bool alpha) {
+  switch (rows.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32: return rows;
+    case QImage::Format_ARGB32_Premultiplied: return alpha ? rows.convertToFormat(QImage::Format_ARGB32) : rows;
+    default: return rows.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  }
+}
+
+}  // namespace
+
+// Rows first..last - 1 of a band, filtered and compressed on their own.
+struct TPngWriter::TPiece {
+  int First = 0;
+  int Last = 0;
+  bool Final = false;
+  QByteArray Compressed;
+  unsigned long Adler = 1;
+  qint64 RawSize = 0;
+  bool Failed = false;
+
+  void Run(const QImage& rows, const QByteArray& rowAbove, bool alpha, int level, int strategy) {
+    const qint64 rowBytes = qint64(rows.width()) * (alpha ? 4 : 3);
+    RawSize = (Last - First) * (rowBytes + 1);
+    std::vector<unsigned char> raw(static_cast<size_t>(RawSize));
+    std::vector<unsigned char> above(static_cast<size_t>(rowBytes), 0), current(static_cast<size_t>(rowBytes));
+    if (First > 0) PackRow(rows, First - 1, alpha, above.data());
+    else if (!rowAbove.isEmpty()) std::memcpy(above.data(), rowAbove.constData(), static_cast<size_t>(rowBytes));
+    unsigned char* out = raw.data();
+    for (int y = First; y < Last; ++y) {
+      PackRow(rows, y, alpha, current.data());
+      *out++ = kFilterUp;
+      for (qint64 i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(current[i] - above[i]);
+      out += rowBytes;
+      std::swap(above, current);
+    }
+    Adler = adler32_z(1, raw.data(), raw.size());
+    Failed = !Deflate(raw, level, strategy);
+  }
+
+  bool Deflate(std::vector<unsigned char>& raw, int level, int strategy) {
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
+    Compressed.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(raw.size())) + 64));
+    stream.next_in = raw.data();
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = reinterpret_cast<Bytef*>(Compressed.data());
+    stream.avail_out = static_cast<uInt>(Compressed.size());
+    const int flush = Final ? Z_FINISH : Z_SYNC_FLUSH;
+    const int status = deflate(&stream, flush);
+    const bool done = Final ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
+    Compressed.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return done;
+  }
+};
+
+TPngWriter::TPngWriter(QIODevice& out, int width, int height, bool alpha, const TPngOptions& options,
+                       int dotsPerMeter)
+    : FOut(out), FWidth(width), FHeight(height), FAlpha(alpha), FAdler(1) {
+  if (width <= 0 || height <= 0 || qint64(width) * (alpha ? 4 : 3) + 1 > (qint64(1) << 30))
+    throw EInvalidOperation(QStringLiteral("A PNG picture of %1 x %2 pixels cannot be written").arg(width).arg(height));
+  const bool fast = options.Compression == TPngOptions::FastCompression;
+  FLevel = fast ? 1 : std::clamp(options.Compression, 0, 9);
+  FStrategy = fast ? Z_RLE : Z_DEFAULT_STRATEGY;
+  FThreads = options.Threads > 0 ? options.Threads : std::max(1, int(std::thread::hardware_concurrency()));
+  Write(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  QByteArray header;
+  PutBigEndian(header, quint32(width));
+  PutBigEndian(header, quint32(height));
+  header.append(char(8)).append(char(alpha ? 6 : 2)).append(char(0)).append(char(0)).append(char(0));
+  WriteChunk("IHDR", header);
+  if (dotsPerMeter > 0) {
+    QByteArray physical;
+    PutBigEndian(physical, quint32(dotsPerMeter));
+    PutBigEndian(physical, quint32(dotsPerMeter));
+    physical.append(char(1));
+    WriteChunk("pHYs", physical);
+  }
+}
+
+// A band still being compressed is waited for and dropped: the file is incomplete anyway.
+TPngWriter::~TPngWriter() = default;
+
+void TPngWriter::Write(const char* data, qint64 size) {
+  if (FOut.write(data, size) != size) throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+void TPngWriter::WriteChunk(const char* type, const QByteArray& data) {
+  QByteArray head;
+  PutBigEndian(head, quint32(data.size()));
+  head.append(type, 4);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), static_cast<size_t>(data.size()));
+  QByteArray tail;
+  PutBigEndian(tail, quint32(crc));
+  Write(head.constData(), head.size());
+  Write(data.constData(), data.size());
+  Write(tail.constData(), tail.size());
+}
+
+// A band being compressed in the background while the caller makes the next one.
+struct TPngWriter::TBand {
+  QImage Rows;
+  QByteArray RowAbove;
+  std::vector<TPiece> Pieces;
+  std::jthread Worker;
+};
+
+void TPngWriter::AddRows(const QImage& band) {
+  if (band.isNull() || band.height() == 0) return;
+  if (FFinished || band.width() != FWidth || qint64(FRowsDone) + band.height() > FHeight)
+    throw EInvalidOperation(QStringLiteral("The rows do not fit the picture"));
+  WritePending();
+  auto job = std::make_unique<TBand>();
+  job->Rows = WriterRows(band, FAlpha);
+  job->RowAbove = FPreviousRow;
+  const int height = job->Rows.height();
+  const qint64 bandBytes = qint64(height) * FWidth * (FAlpha ? 4 : 3);
+  // Pieces for every core, none below the size worth a thread, none beyond what zlib takes in one call.
+  const qint64 wanted = std::max<qint64>(std::min<qint64>(FThreads, bandBytes / kMinPieceBytes), bandBytes / kMaxPieceBytes + 1);
+  const int count = int(std::clamp<qint64>(wanted, 1, height));
+  job->Pieces.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    job->Pieces[size_t(i)].First = int(qint64(height) * i / count);
+    job->Pieces[size_t(i)].Last = int(qint64(height) * (i + 1) / count);
+  }
+  job->Pieces.back().Final = FRowsDone + height == FHeight;
+  FPreviousRow.resize(qsizetype(FWidth) * (FAlpha ? 4 : 3));
+  PackRow(job->Rows, height - 1, FAlpha, reinterpret_cast<unsigned char*>(FPreviousRow.data()));
+  FRowsDone += height;
+  TBand& pending = *job;
+  const bool alpha = FAlpha;
+  const int level = FLevel, strategy = FStrategy;
+  pending.Worker = std::jthread([&pending, alpha, level, strategy] {
+    std::vector<std::jthread> helpers;
+    for (size_t i = 1; i < pending.Pieces.size(); ++i)
+      helpers.emplace_back([&pending, i, alpha, level, strategy] {
+        pending.Pieces[i].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+      });
+    pending.Pieces[0].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+  });
+  FPending = std::move(job);
+}
+
+void TPngWriter::WritePending() {
+  if (!FPending) return;
+  const std::unique_ptr<TBand> band = std::move(FPending);
+  if (band->Worker.joinable()) band->Worker.join();
+  for (TPiece& piece : band->Pieces) {
+    if (piece.Failed) throw EWriteError(QStringLiteral("Stream write error"));
+    QByteArray data;
+    if (!FHeaderWritten) {
+      data = ZlibHeader(FLevel);
+      FHeaderWritten = true;
+    }
+    data += piece.Compressed;
+    FAdler = adler32_combine(FAdler, piece.Adler, static_cast<z_off_t>(piece.RawSize));
+    if (piece.Final) PutBigEndian(data, quint32(FAdler));
+    if (!data.isEmpty()) WriteChunk("IDAT", data);
+  }
+}
+
+void TPngWriter::Finish() {
+  if (FFinished) return;
+  if (FRowsDone != FHeight) throw EInvalidOperation(QStringLiteral("The picture is missing rows"));
+  WritePending();
+  WriteChunk("IEND", QByteArray());
+  FFinished = true;
+}
+
+bool ImageIsOpaque(const QImage& image) {
+  if (!image.hasAlphaChannel()) return true;
+  const QImage pixels = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+QByteArray EncodePng(const QImage& image, const TPngOptions& options) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const int dotsPerMeter = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 0;
+  TPngWriter writer(buffer, image.width(), image.height(), !ImageIsOpaque(image), options, dotsPerMeter);
+  writer.AddRows(image);
+  writer.Finish();
+  return bytes;
+}
