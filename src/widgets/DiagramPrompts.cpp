@@ -1,5 +1,8 @@
 #include "widgets/DiagramPrompts.h"
 
+#include "widgets/GradientDialog.h"
+#include "widgets/ShadowDialog.h"
+
 #include "drawing/Gradient.h"
 #include "platform/ColorMaps.h"
 #include "platform/Graphics.h"
@@ -105,21 +108,11 @@ bool TQtDiagramPrompts::ChooseFont(TFont& font) {
 }
 
 bool TQtDiagramPrompts::EditGradient(TDiagramGradient& gradient) {
-  const QColor start = QColorDialog::getColor(ColorToQColor(gradient.StartColor()), DialogParent(),
-                                              QStringLiteral("Gradient start color"));
-  if (!start.isValid()) return false;
-  const QColor end = QColorDialog::getColor(ColorToQColor(gradient.EndColor()), DialogParent(),
-                                            QStringLiteral("Gradient end color"));
-  if (!end.isValid()) return false;
-  gradient.SetStartColor(QColorToColor(start));
-  gradient.SetEndColor(QColorToColor(end));
-  return true;
+  TGradientEditor dialog(DialogParent());
+  return dialog.EditGradient(&gradient);
 }
 
 bool TQtDiagramPrompts::EditShadow(TBlockShadow& shadow) {
-  const QColor color =
-      QColorDialog::getColor(ColorToQColor(shadow.Color()), DialogParent(), QStringLiteral("Shadow color"));
-  if (!color.isValid()) return false;
-  shadow.SetColor(QColorToColor(color));
-  return true;
+  TShadowEditor dialog(DialogParent());
+  return dialog.EditShadow(&shadow);
 }
