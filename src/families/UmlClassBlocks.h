@@ -263,6 +263,13 @@ private:
   int FLayoutCount = 0;
 };
 
+// Attributes and operations, without parameters (data types and utilities).
+#define DGR_UML_ATTRIBUTES_AND_OPERATIONS                                       \
+  Q_PROPERTY(TUMLAttributes* Attributes READ Attributes WRITE SetAttributes)    \
+  Q_PROPERTY(TUMLOperations* Operations READ Operations WRITE SetOperations)    \
+  Q_PROPERTY(bool ShowAttributes READ ShowAttributes WRITE SetShowAttributes)   \
+  Q_PROPERTY(bool ShowOperations READ ShowOperations WRITE SetShowOperations)
+
 #define DGR_UML_CLASS_MEMBER_PROPERTIES                                                              \
   Q_PROPERTY(TUMLAttributes* Attributes READ Attributes WRITE SetAttributes)                         \
   Q_PROPERTY(TUMLOperations* Operations READ Operations WRITE SetOperations)                         \
@@ -284,10 +291,7 @@ public:
 class TUMLDataTypeBlock : public TUMLBaseClassBlock {
   Q_OBJECT
   Q_PROPERTY(QString UMLDataTypeName READ ItemName WRITE SetItemName)
-  Q_PROPERTY(TUMLAttributes* Attributes READ Attributes WRITE SetAttributes)
-  Q_PROPERTY(TUMLOperations* Operations READ Operations WRITE SetOperations)
-  Q_PROPERTY(bool ShowAttributes READ ShowAttributes WRITE SetShowAttributes)
-  Q_PROPERTY(bool ShowOperations READ ShowOperations WRITE SetShowOperations)
+  DGR_UML_ATTRIBUTES_AND_OPERATIONS
   DGR_ALWAYS_WRITTEN(UMLDataTypeName)
 public:
   explicit TUMLDataTypeBlock(QObject* owner = nullptr) : TUMLBaseClassBlock(owner) {}
@@ -310,10 +314,7 @@ public:
 class TUMLUtilityBlock : public TUMLBaseClassBlock {
   Q_OBJECT
   Q_PROPERTY(QString UMLUtilityName READ ItemName WRITE SetItemName)
-  Q_PROPERTY(TUMLAttributes* Attributes READ Attributes WRITE SetAttributes)
-  Q_PROPERTY(TUMLOperations* Operations READ Operations WRITE SetOperations)
-  Q_PROPERTY(bool ShowAttributes READ ShowAttributes WRITE SetShowAttributes)
-  Q_PROPERTY(bool ShowOperations READ ShowOperations WRITE SetShowOperations)
+  DGR_UML_ATTRIBUTES_AND_OPERATIONS
   DGR_ALWAYS_WRITTEN(UMLUtilityName)
 public:
   explicit TUMLUtilityBlock(QObject* owner = nullptr) : TUMLBaseClassBlock(owner) {}
