@@ -118,8 +118,8 @@ void TUMLGenericLine::ApplyLineType() {
     SelPen()->SetStyle(psDash);
   }
   if (singleCell) SetTextCellsMode(tmSingle);
-  if (TextCells()->Count() == 0 && !label.isEmpty()) TextCells()->Add();
-  if (TextCells()->Count() > 0) TextCells()->Cell(0)->SetText(label);
+  // The default cell, made when a label needs one.
+  if (!label.isEmpty() || HasDefaultTextCell()) DefaultTextCell()->SetText(label);
   Redraw();
 }
 
