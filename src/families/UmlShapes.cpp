@@ -1,5 +1,8 @@
 #include "families/UmlShapes.h"
 
+#include "families/UmlClassBlocks.h"
+#include "families/UmlLines.h"
+
 #include "drawing/DgrCanvas.h"
 #include "drawing/Direct2dClasses.h"
 #include "drawing/GdipClasses.h"
@@ -882,6 +885,9 @@ void RegisterUMLDControls() {
   RegisterFamilyKind<TUMLActorBlock>("Actor", UseCaseCategory);
   RegisterFamilyKind<TUMLPackageBlock>("Package", UseCaseCategory);
   RegisterFamilyKind<TUMLUseCaseBlock>("Use Case", UseCaseCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_extends", "Extends", UseCaseCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_uses", "Uses", UseCaseCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_comm", "Communicates", UseCaseCategory);
   RegisterUMLKind<TUMLConstraintBlock>("TUMLConstraintBlock_use", "Constraint", UseCaseCategory);
   RegisterUMLKind<TUMLNoteBlock>("TUMLNoteBlock_use", "Note", UseCaseCategory);
 
@@ -893,16 +899,43 @@ void RegisterUMLDControls() {
   RegisterFamilyKind<TUMLTransitionJoinBlock>("Transition Join", ActivityCategory);
   RegisterFamilyKind<TUMLSignalReceiptBlock>("Signal Receipt", ActivityCategory);
   RegisterFamilyKind<TUMLSignalSendBlock>("Signal Send", ActivityCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_object", "Object Flow", ActivityCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_control", "Control Flow", ActivityCategory);
   RegisterUMLKind<TUMLObjectInStateBlock>("TUMLObjectInStateBlock", "Object In State", ActivityCategory);
   RegisterUMLKind<TUMLDecisionBlock>("TUMLDecisionBlock", "Decision", ActivityCategory);
   RegisterUMLKind<TUMLConstraintBlock>("TUMLConstraintBlock_act", "Constraint", ActivityCategory);
   RegisterUMLKind<TUMLNoteBlock>("TUMLNoteBlock_act", "Note", ActivityCategory);
 
   RegisterUMLKind<TUMLObjectLifelineBlock>("TUMLObjectLifelineBlock", "Object Lifeline", SequenceCategory);
+  RegisterUMLKind<TUMLActivationLine>("TUMLActivationLine", "Activation", SequenceCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_msg", "Message", SequenceCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_msgcall", "Message (call)", SequenceCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_msgreturn", "Message (return)", SequenceCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_msgasync", "Message (async.)", SequenceCategory);
   RegisterUMLKind<TUMLConstraintBlock>("TUMLConstraintBlock_seq", "Constraint", SequenceCategory);
   RegisterUMLKind<TUMLNoteBlock>("TUMLNoteBlock_seq", "Note", SequenceCategory);
 
   RegisterUMLKind<TUMLPackageBlock>("TUMLPackageBlock_static", "Package", StaticCategory);
+  RegisterUMLKind<TUMLClassBlock>("TUMLClassBlock", "Class", StaticCategory);
+  RegisterUMLKind<TUMLDataTypeBlock>("TUMLDataTypeBlock", "Data Type", StaticCategory);
+  RegisterUMLKind<TUMLInterfaceBlock>("TUMLInterfaceBlock", "Interface", StaticCategory);
+  RegisterUMLKind<TUMLMetaClassBlock>("TUMLMetaclassBlock", "Metaclass", StaticCategory);
+  RegisterUMLKind<TUMLSignalBlock>("TUMLSignalBlock", "Signal", StaticCategory);
+  RegisterUMLKind<TUMLExceptionBlock>("TUMLExceptionBlock", "Exception", StaticCategory);
+  RegisterUMLKind<TUMLUtilityBlock>("TUMLUtilityBlock", "Utility", StaticCategory);
+  RegisterUMLKind<TUMLParamClassBlock>("TUMLParamClassBlock", "Parameterized Class", StaticCategory);
+  RegisterUMLKind<TUMLAssociationClassBlock>("TUMLAssociationClassBlock", "Association Class", StaticCategory);
+  RegisterUMLKind<TUMLObjectBlock>("TUMLObjectBlock", "Object", StaticCategory);
+  RegisterUMLKind<TUMLBoundElementBlock>("TUMLBoundElementBlock", "Bound Element", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_generalize", "Generalization", StaticCategory);
+  RegisterUMLKind<TUMLAssociation>("TUMLAssociation", "Binary Association", StaticCategory);
+  RegisterUMLKind<TUMLComposition>("TUMLComposition", "Composition", StaticCategory);
+  RegisterUMLKind<TUMLClassLink>("TUMLClassLink", "Link", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_dependency", "Dependency", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_binding", "Binding", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_trace", "Trace", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_refinement", "Refinement", StaticCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_usage", "Usage", StaticCategory);
   RegisterUMLKind<TUMLSubsystemBlock>("TUMLSubsystemBlock", "Subsystem", StaticCategory);
   RegisterUMLKind<TUMLConstraintBlock>("TUMLConstraintBlock_static", "Constraint", StaticCategory);
   RegisterUMLKind<TUMLNoteBlock>("TUMLNoteBlock_static", "Note", StaticCategory);
@@ -910,6 +943,7 @@ void RegisterUMLDControls() {
   RegisterUMLKind<TUMLPackageBlock>("TUMLPackageBlock_comp", "Package", ComponentCategory);
   RegisterUMLKind<TUMLComponentBlock>("TUMLComponentBlock", "Component", ComponentCategory);
   RegisterUMLKind<TUMLNodeBlock>("TUMLNodeBlock", "Node", ComponentCategory);
+  RegisterUMLKind<TUMLGenericLine>("TUMLGenericLine_dependencycomp", "Dependency", ComponentCategory);
   RegisterUMLKind<TUMLConstraintBlock>("TUMLConstraintBlock_comp", "Constraint", ComponentCategory);
   RegisterUMLKind<TUMLNoteBlock>("TUMLNoteBlock_comp", "Note", ComponentCategory);
 }

@@ -338,6 +338,6 @@ private:
   int FMinDepth = 5;
 };
 
-// Registers the UML shapes in palette order (categories "UML Use Case", "UML Activity",
+// Registers the UML family (shapes, class blocks and lines) in palette order (categories "UML Use Case", "UML Activity",
 // "UML Sequence", "UML Static", "UML Component").
 void RegisterUMLDControls();

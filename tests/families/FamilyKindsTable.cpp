@@ -236,6 +236,53 @@ TKindRow NoTurn(TKindRow row, std::vector<int> handles) {
   return row;
 }
 
+
+// --- UML class blocks and lines ---
+
+const std::vector<const char*> LineNames = SideLineNames;
+const std::vector<const char*> GenericLineNames = Appended(SideLineNames, {"LineType"});
+const std::vector<const char*> ClassNames =
+    Appended(FixedOutlineBlockNames,
+             {"UMLClassName", "Attributes", "Operations", "Parameters", "ShowAttributes", "ShowOperations", "ShowParameters"});
+const std::vector<const char*> AssociationClassNames = Appended(ClassNames, {"LeftHandlePos", "RightHandlePos"});
+const std::vector<const char*> DataTypeNames =
+    Appended(FixedOutlineBlockNames, {"UMLDataTypeName", "Attributes", "Operations", "ShowAttributes", "ShowOperations"});
+const std::vector<const char*> InterfaceNames = Appended(FixedOutlineBlockNames, {"UMLInterfaceName", "Operations", "ShowOperations"});
+const std::vector<const char*> UtilityNames =
+    Appended(FixedOutlineBlockNames, {"UMLUtilityName", "Attributes", "Operations", "ShowAttributes", "ShowOperations"});
+const std::vector<const char*> SignalNames = Appended(FixedOutlineBlockNames, {"UMLSignalName", "Parameters", "ShowParameters"});
+const std::vector<const char*> ExceptionNames =
+    Appended(FixedOutlineBlockNames, {"UMLExceptionName", "Parameters", "ShowParameters"});
+const std::vector<const char*> ObjectNames =
+    Appended(FixedOutlineBlockNames, {"UMLObjectName", "UMLClassName", "Attributes", "ShowAttributes"});
+
+// Three on each side, a quarter of the side apart.
+const std::vector<TExpectedLinkPoint> ClassPoints = {
+    {25, 0, aoUp},    {50, 0, aoUp},    {75, 0, aoUp},    {25, 100, aoDown}, {50, 100, aoDown}, {75, 100, aoDown},
+    {0, 25, aoLeft},  {0, 50, aoLeft},  {0, 75, aoLeft},  {100, 25, aoRight}, {100, 50, aoRight}, {100, 75, aoRight}};
+
+// Compartments of 13-pixel lines (DejaVu Sans at the default size) with 10 units of margin;
+// the hidden parameter box above the top edge.
+const TSquare HiddenBox{0, -30, 100, -7};
+const std::vector<TSquare> ThreeCompartments = {{0, 0, 100, 23}, {0, 23, 100, 46}, {0, 46, 100, 69}, HiddenBox};
+const std::vector<TSquare> TwoCompartments = {{0, 0, 100, 23}, {0, 23, 100, 46}, HiddenBox};
+
+// A class block sized to its text: compartments in client units from the block's top (the
+// parameter box straddles the top edge).
+TKindRow ClassBlock(const char* id, const char* caption, int tabPosition, double width, double height,
+                    std::vector<TSquare> cells, const std::vector<const char*>* published, const char* className = nullptr) {
+  TKindRow row{id, caption, "UML Static", tabPosition, false, width, height, Ref100, ClassPoints, std::move(cells),
+               BarHandles, published, RectOutline, false, className};
+  return row;
+}
+
+// A line dragged from (40, 40) to (200, 120): its two ends, its cells and its handles.
+TKindRow UmlLine(const char* id, const char* caption, const char* category, int tabPosition, size_t cells,
+                 size_t handles, const std::vector<const char*>* published, const char* className = "TUMLGenericLine") {
+  return {id, caption, category, tabPosition, true, 0, 0, {}, {{0, 0, aoNone}, {0, 0, aoNone}},
+          std::vector<TSquare>(cells), std::vector<int>(handles), published, {}, false, className};
+}
+
 struct TElectricLayoutRow {
   TSquare OriginalRect;
   double Width;
@@ -360,8 +407,11 @@ const std::vector<TKindRow>& FamilyKindRows() {
           {{15, 5, aoUp}, {40, 0, aoUp}, {65, 5, aoUp}, {0, 20, aoLeft}, {65, 35, aoDown}, {40, 40, aoDown},
            {15, 35, aoDown}, {80, 20, aoRight}},
           {0, 0, 80, 40}, RectOutline),
-      Constraint("TUMLConstraintBlock_use", "UML Use Case", 3),
-      Note("TUMLNoteBlock_use", "UML Use Case", 4),
+      UmlLine("TUMLGenericLine_extends", "Extends", "UML Use Case", 3, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_uses", "Uses", "UML Use Case", 4, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_comm", "Communicates", "UML Use Case", 5, 1, 2, &GenericLineNames),
+      Constraint("TUMLConstraintBlock_use", "UML Use Case", 6),
+      Note("TUMLNoteBlock_use", "UML Use Case", 7),
       Uml("TUMLActionStateBlock", "Action State", "UML Activity", 0, 80, 40, {0, 0, 80, 40},
           {{6, 7, aoUp}, {40, 0, aoUp}, {74, 7, aoUp}, {0, 20, aoLeft}, {74, 33, aoDown}, {40, 40, aoDown},
            {6, 33, aoDown}, {80, 20, aoRight}},
@@ -384,12 +434,14 @@ const std::vector<TKindRow>& FamilyKindRows() {
           {{50, 0, aoUp}, {88, 13, aoRight}, {50, 25, aoDown}, {0, 13, aoLeft}}, {0, 0, 100, 25}, SignalReceiptOutline),
       Uml("TUMLSignalSendBlock", "Signal Send", "UML Activity", 7, 100, 25, {0, 0, 100, 25},
           {{50, 0, aoUp}, {100, 13, aoRight}, {50, 25, aoDown}, {0, 13, aoLeft}}, {0, 0, 100, 25}, SignalSendOutline),
-      Uml("TUMLObjectInStateBlock", "Object In State", "UML Activity", 8, 80, 40, Ref100, EdgeMidpoints,
+      UmlLine("TUMLGenericLine_object", "Object Flow", "UML Activity", 8, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_control", "Control Flow", "UML Activity", 9, 1, 2, &GenericLineNames),
+      Uml("TUMLObjectInStateBlock", "Object In State", "UML Activity", 10, 80, 40, Ref100, EdgeMidpoints,
           {0, 0, 100, 100}, RectOutline),
-      Uml("TUMLDecisionBlock", "Decision", "UML Activity", 9, 32, 32, Ref100, EdgeMidpoints, {0, 0, 100, 100},
+      Uml("TUMLDecisionBlock", "Decision", "UML Activity", 11, 32, 32, Ref100, EdgeMidpoints, {0, 0, 100, 100},
           Polygon({{50, 0}, {100, 50}, {50, 100}, {0, 50}})),
-      Constraint("TUMLConstraintBlock_act", "UML Activity", 10),
-      Note("TUMLNoteBlock_act", "UML Activity", 11),
+      Constraint("TUMLConstraintBlock_act", "UML Activity", 12),
+      Note("TUMLNoteBlock_act", "UML Activity", 13),
       [] {
         TKindRow row = NoTurn(Uml("TUMLObjectLifelineBlock", "Object Lifeline", "UML Sequence", 0, 80, 40, Ref100,
                                   {{0, 50, aoLeft}, {0, 100, aoLeft}, {0, 20, aoHorz}, {0, 40, aoHorz}, {0, 60, aoHorz}},
@@ -398,17 +450,56 @@ const std::vector<TKindRow>& FamilyKindRows() {
         row.Published = &LifelineNames;
         return row;
       }(),
-      Constraint("TUMLConstraintBlock_seq", "UML Sequence", 1),
-      Note("TUMLNoteBlock_seq", "UML Sequence", 2),
-      Package("TUMLPackageBlock_static", "UML Static", 0),
       [] {
-        TKindRow row = Package("TUMLSubsystemBlock", "UML Static", 1);
+        // A bar from (40, 40) down to y 120: its ends and five left/right pairs 20 apart.
+        TKindRow row = UmlLine("TUMLActivationLine", "Activation", "UML Sequence", 1, 1, 2, &LineNames, nullptr);
+        for (const double y : {0.0, 20.0, 40.0, 60.0, 80.0})
+          for (const TAnchorOrientation side : {aoLeft, aoRight}) row.LinkPoints.push_back({0, y, side});
+        return row;
+      }(),
+      UmlLine("TUMLGenericLine_msg", "Message", "UML Sequence", 2, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_msgcall", "Message (call)", "UML Sequence", 3, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_msgreturn", "Message (return)", "UML Sequence", 4, 1, 2, &GenericLineNames),
+      UmlLine("TUMLGenericLine_msgasync", "Message (async.)", "UML Sequence", 5, 1, 2, &GenericLineNames),
+      Constraint("TUMLConstraintBlock_seq", "UML Sequence", 6),
+      Note("TUMLNoteBlock_seq", "UML Sequence", 7),
+      Package("TUMLPackageBlock_static", "UML Static", 0),
+      ClassBlock("TUMLClassBlock", "Class", 1, 56, 69, ThreeCompartments, &ClassNames),
+      ClassBlock("TUMLDataTypeBlock", "Data Type", 2, 144, 69, ThreeCompartments, &DataTypeNames),
+      ClassBlock("TUMLInterfaceBlock", "Interface", 3, 142, 46, TwoCompartments, &InterfaceNames),
+      ClassBlock("TUMLMetaclassBlock", "Metaclass", 4, 154, 69, ThreeCompartments, &ClassNames, "TUMLMetaClassBlock"),
+      ClassBlock("TUMLSignalBlock", "Signal", 5, 110, 46, {{0, 0, 100, 23}, {0, 23, 100, 46}}, &SignalNames),
+      ClassBlock("TUMLExceptionBlock", "Exception", 6, 152, 46, {{0, 0, 100, 23}, {0, 23, 100, 46}}, &ExceptionNames),
+      ClassBlock("TUMLUtilityBlock", "Utility", 7, 107, 69, ThreeCompartments, &UtilityNames),
+      ClassBlock("TUMLParamClassBlock", "Parameterized Class", 8, 56, 82,
+                 {{0, 0, 100, 36}, {0, 36, 100, 59}, {0, 59, 100, 82}, HiddenBox}, &ClassNames),
+      [] {
+        TKindRow row = ClassBlock("TUMLAssociationClassBlock", "Association Class", 9, 56, 69, ThreeCompartments, &AssociationClassNames);
+        row.LinkPoints.push_back({0, 0, aoNone});
+        row.LinkPoints.push_back({0, 0, aoNone});
+        row.VisibleHandles = {4, 8, 9, 11, 12};
+        return row;
+      }(),
+      ClassBlock("TUMLObjectBlock", "Object", 10, 63, 46, TwoCompartments, &ObjectNames),
+      ClassBlock("TUMLBoundElementBlock", "Bound Element", 11, 56, 23,
+                 {{0, 0, 100, 23}, {0, 20, 100, 40}, {0, 20, 100, 40}, HiddenBox}, &ClassNames),
+      UmlLine("TUMLGenericLine_generalize", "Generalization", "UML Static", 12, 1, 2, &GenericLineNames),
+      UmlLine("TUMLAssociation", "Binary Association", "UML Static", 13, 5, 3, &LineNames, nullptr),
+      UmlLine("TUMLComposition", "Composition", "UML Static", 14, 5, 3, &LineNames, nullptr),
+      UmlLine("TUMLClassLink", "Link", "UML Static", 15, 5, 3, &LineNames, nullptr),
+      UmlLine("TUMLGenericLine_dependency", "Dependency", "UML Static", 16, 1, 3, &GenericLineNames),
+      UmlLine("TUMLGenericLine_binding", "Binding", "UML Static", 17, 1, 3, &GenericLineNames),
+      UmlLine("TUMLGenericLine_trace", "Trace", "UML Static", 18, 1, 3, &GenericLineNames),
+      UmlLine("TUMLGenericLine_refinement", "Refinement", "UML Static", 19, 1, 3, &GenericLineNames),
+      UmlLine("TUMLGenericLine_usage", "Usage", "UML Static", 20, 1, 3, &GenericLineNames),
+      [] {
+        TKindRow row = Package("TUMLSubsystemBlock", "UML Static", 21);
         row.Caption = "Subsystem";
         row.ClassName = nullptr;
         return row;
       }(),
-      Constraint("TUMLConstraintBlock_static", "UML Static", 2),
-      Note("TUMLNoteBlock_static", "UML Static", 3),
+      Constraint("TUMLConstraintBlock_static", "UML Static", 22),
+      Note("TUMLNoteBlock_static", "UML Static", 23),
       Package("TUMLPackageBlock_comp", "UML Component", 0),
       NoTurn(Uml("TUMLComponentBlock", "Component", "UML Component", 1, 120, 50, {0, 0, 120, 50},
                  {{18, 0, aoUp}, {60, 0, aoUp}, {120, 0, aoRight}, {120, 25, aoRight}, {120, 50, aoRight},
@@ -423,8 +514,9 @@ const std::vector<TKindRow>& FamilyKindRows() {
         row.Published = &NodeNames;
         return row;
       }(),
-      Constraint("TUMLConstraintBlock_comp", "UML Component", 3),
-      Note("TUMLNoteBlock_comp", "UML Component", 4),
+      UmlLine("TUMLGenericLine_dependencycomp", "Dependency", "UML Component", 3, 1, 3, &GenericLineNames),
+      Constraint("TUMLConstraintBlock_comp", "UML Component", 4),
+      Note("TUMLNoteBlock_comp", "UML Component", 5),
   };
   return rows;
 }
