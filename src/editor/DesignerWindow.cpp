@@ -276,6 +276,7 @@ void TfmDiagramEditor::BindFurniture() {
   for (TDgrBaseComboBox* combo : FCombos) combo->SetDiagram(diagram);
   FLayerSelector->setEnabled(false);
   FConnectionsBar->SetDiagram(diagram);
+  UpdateFurniture();
   FButtons->SetDiagram(diagram);
   FButtons->ExpandAll();
   if (FLayerManager) FLayerManager->SetDiagram(diagram);
@@ -285,6 +286,10 @@ void TfmDiagramEditor::BindFurniture() {
 
 void TfmDiagramEditor::UpdateFurniture() {
   for (TDgrBaseComboBox* combo : FCombos) combo->UpdateFromDiagram();
+  // The connections bar is as wide as its buttons (their number follows the registered lines).
+  const int side = FConnectionsBar->ButtonSize();
+  const QSize size(std::max<int>(1, static_cast<int>(FConnectionsBar->ButtonList().size())) * side, side);
+  if (FConnectionsBar->minimumSize() != size) FConnectionsBar->setFixedSize(size);
 }
 
 void TfmDiagramEditor::ScopeFocusedKeys() {
