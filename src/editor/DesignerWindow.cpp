@@ -61,6 +61,16 @@ void TfmDiagramEditor::SetLayoutSettingsScope(const QString& organization, const
   SettingsApplication() = application;
 }
 
+TDgrBaseComboBox* TfmDiagramEditor::AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name,
+                                             const QString& hint, const QString& longHint) {
+  combo->setObjectName(name);
+  combo->setToolTip(hint);
+  combo->setStatusTip(longHint);
+  bar->addWidget(combo);
+  FCombos.push_back(combo);
+  return combo;
+}
+
 void TfmDiagramEditor::BuildToolBars() {
   QToolBar* standard = NewBar(*this, QStringLiteral("Standard"));
   AddActions(standard, *FDesigner,
@@ -68,12 +78,9 @@ void TfmDiagramEditor::BuildToolBars() {
               "DiagramCut1", "DiagramCopy1", "DiagramPaste1", "-", "DiagramBlockPicture1", "DiagramBringToFront1",
               "DiagramSendToBack1", "DiagramControlFont1", "acGroup", "acUngroup", "-"});
   FLayerSelector = new TDgrLayerSelector(standard);
-  FLayerSelector->setObjectName(QStringLiteral("Layer"));
-  FLayerSelector->setToolTip(QStringLiteral("Layer"));
-  FLayerSelector->setStatusTip(QStringLiteral("Layer of the selected objects"));
+  AddCombo(standard, FLayerSelector, QStringLiteral("Layer"), QStringLiteral("Layer"),
+           QStringLiteral("Layer of the selected objects"));
   FLayerSelector->setEnabled(false);
-  standard->addWidget(FLayerSelector);
-  FCombos.push_back(FLayerSelector);
 
   QToolBar* connections = NewBar(*this, QStringLiteral("Connections"));
   FConnectionsBar = new TDiagramToolBar(connections);
@@ -115,31 +122,19 @@ void TfmDiagramEditor::BuildFormattingBars() {
   lineColor->SetSelectedColor(clBlack);
   add(lineColor, QStringLiteral("LineColor"), QStringLiteral("Line color"));
   add(new TDgrTransparencySelector(formatting), QStringLiteral("Transparency"), QStringLiteral("Transparency"));
-  auto* zoom = new TDgrZoomSelector(formatting);
-  zoom->setObjectName(QStringLiteral("Zoom"));
-  zoom->setToolTip(QStringLiteral("Zoom"));
-  zoom->setStatusTip(QStringLiteral("Zoom of the diagram"));
-  formatting->addWidget(zoom);
-  FCombos.push_back(zoom);
+  AddCombo(formatting, new TDgrZoomSelector(formatting), QStringLiteral("Zoom"), QStringLiteral("Zoom"),
+           QStringLiteral("Zoom of the diagram"));
   add(new TDgrPenWidthSelector(formatting), QStringLiteral("LineWidth"), QStringLiteral("Line width"));
   auto* textColor = new TDgrTextColorSelector(formatting);
   textColor->SetSelectedColor(clBlack);
   add(textColor, QStringLiteral("TextColor"), QStringLiteral("Text color"));
 
   QToolBar* text = NewBar(*this, QStringLiteral("Text"));
-  auto* fontName = new TDgrFontSelector(text);
-  fontName->setObjectName(QStringLiteral("FontName"));
-  fontName->setToolTip(QStringLiteral("Font"));
-  fontName->setStatusTip(QStringLiteral("Font of the selected objects"));
-  text->addWidget(fontName);
-  FCombos.push_back(fontName);
-  auto* fontSize = new TDgrFontSizeSelector(text);
-  fontSize->setObjectName(QStringLiteral("FontSize"));
-  fontSize->setToolTip(QStringLiteral("Font size"));
-  fontSize->setStatusTip(QStringLiteral("Font size of the selected objects"));
-  fontSize->SetText(QStringLiteral("8"));
-  text->addWidget(fontSize);
-  FCombos.push_back(fontSize);
+  AddCombo(text, new TDgrFontSelector(text), QStringLiteral("FontName"), QStringLiteral("Font"),
+           QStringLiteral("Font of the selected objects"));
+  AddCombo(text, new TDgrFontSizeSelector(text), QStringLiteral("FontSize"), QStringLiteral("Font size"),
+           QStringLiteral("Font size of the selected objects"))
+      ->SetText(QStringLiteral("8"));
   text->addSeparator();
   AddActions(text, *FDesigner,
              {"acBold", "acItalic", "acUnderline", "-", "acAlignLeft", "acAlignCenter", "acAlignRight", "-",

@@ -100,6 +100,8 @@ private:
   void ShowModified();
   void ShowPopup(const QPoint& pos);
   void BuildFormattingBars();
+  TDgrBaseComboBox* AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name, const QString& hint,
+                             const QString& longHint);
   void BuildPanes();
   void BuildViewActions();
   void ScopeFocusedKeys();

@@ -283,3 +283,25 @@ TEST_F(EditorTest, AUserBuildsAFlowchartWithThePaletteAndTheSelectors) {
   EXPECT_EQ(line->SourceLinkPoint()->AnchorLink()->DControl(), reopened->Blocks(0));
   EXPECT_EQ(line->TargetLinkPoint()->AnchorLink()->DControl(), reopened->Blocks(1));
 }
+
+TEST_F(EditorTest, LibraryPaneShowsOnlyWithAManager) {
+  auto* filer = Create<TDgrLibraryFolderFiler>();
+  filer->SetBaseFolder(FilePath(QStringLiteral("Libraries")));
+  auto* manager = Create<TDgrLibraryManager>();
+  manager->SetFiler(filer);
+  form->SetLibManager(manager);
+  ASSERT_NE(form->LibraryDock(), nullptr);
+  EXPECT_TRUE(form->ShowLibraryManager());
+  EXPECT_TRUE(form->LibraryDock()->isVisible());
+  EXPECT_EQ(form->dockWidgetArea(form->LibraryDock()), Qt::RightDockWidgetArea);
+  form->SetShowLibraryManager(false);
+  EXPECT_FALSE(form->LibraryDock()->isVisible());
+  form->SetShowLibraryManager(true);
+  form->SetLibManager(nullptr);
+  EXPECT_FALSE(form->ShowLibraryManager()) << "no manager, whatever the flag";
+  EXPECT_FALSE(form->LibraryDock()->isVisible());
+  form->Actions()->DocumentState()->Reset(false);
+  form.reset();
+  Free(manager);
+  Free(filer);
+}

@@ -329,3 +329,26 @@ TEST_F(SelectorTest, CubeAndSpectrumPickColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectorTest, PanelChromeFollowsTheApplicationPalette) {
+  auto* selector = Make<TDgrColorSelector>();
+  QPalette dark;
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  selector->setPalette(dark);
+  selector->ShowDropDown();
+  TDgrSelectorPanel* panel = selector->SelectorPanel();
+  panel->setPalette(dark);
+  const QImage image = panel->grab().toImage();
+  // Between the frame and the first item: background chrome.
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(30, 30, 30));
+  // A swatch keeps its own colour: the yellow one (0x00FFFF) is content.
+  const QPoint yellow = panel->Items()[27].ItemRect.center();
+  EXPECT_EQ(image.pixelColor(yellow * image.devicePixelRatio()), QColor(255, 255, 0));
+  selector->HideDropDown();
+}
+
+}  // namespace
