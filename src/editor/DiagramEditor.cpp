@@ -65,9 +65,13 @@ TfmDiagramEditor::TfmDiagramEditor(QWidget* owner, TvxDiagram* diagram, TGivenDi
   FPopupMenu = FDesigner->BuildPopupMenu(this);
   BuildToolBars();
   FStatusPanel = new QLabel(this);
+  FStatusPanel->setObjectName(QStringLiteral("ModifiedPanel"));
   FStatusPanel->setMinimumWidth(50);
-  statusBar()->addWidget(FStatusPanel);
+  // Permanent, so the long hints shown while the mouse is over a command leave it in place.
+  statusBar()->addPermanentWidget(FStatusPanel);
   for (QAction* action : FDesigner->AllActions()) addAction(action);
+  BuildPanes();
+  BuildViewActions();
   FDesigner->OnFileNameChanged = [this](TdmDgrEditorActions*) { UpdateCaption(); };
   FDesigner->OnModified = [this](TvxDiagram*) { ShowModified(); };
   FDesigner->Updater().AddRule([this] { ShowModified(); });
@@ -82,11 +86,14 @@ void TfmDiagramEditor::Build() {
   connect(diagram, &QWidget::customContextMenuRequested, this, &TfmDiagramEditor::ShowPopup, Qt::UniqueConnection);
   FDesigner->SetDiagram(diagram);
   FDesigner->PrepareDiagram();
+  BindFurniture();
+  ScopeFocusedKeys();
   diagram->SetFocus();
   UpdateCaption();
 }
 
 TfmDiagramEditor::~TfmDiagramEditor() {
+  SaveLayout();
   FDesigner->SetDiagram(nullptr);
   if (!FOwnsDiagram && FDiagram) {
     // The host's diagram leaves before the window's children are destroyed.
@@ -94,32 +101,6 @@ TfmDiagramEditor::~TfmDiagramEditor() {
     FDiagram->hide();
     FDiagram->setParent(FGivenDiagramParent);
   }
-}
-
-void TfmDiagramEditor::BuildToolBars() {
-  const auto bar = [this](const QString& name, std::initializer_list<const char*> actions) {
-    QToolBar* toolBar = addToolBar(name);
-    toolBar->setObjectName(name);
-    toolBar->setIconSize(QSize(16, 16));
-    for (const char* action : actions) {
-      if (QString::fromLatin1(action) == QStringLiteral("-")) toolBar->addSeparator();
-      else toolBar->addAction(FDesigner->Action(QString::fromLatin1(action)));
-    }
-    return toolBar;
-  };
-  bar(QStringLiteral("Standard"),
-      {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acPrintDiagram", "acPreviewDiagram", "-", "DiagramCut1",
-       "DiagramCopy1", "DiagramPaste1", "-", "DiagramBlockPicture1", "DiagramBringToFront1", "DiagramSendToBack1",
-       "DiagramControlFont1", "acGroup", "acUngroup", "-", "DiagramUndoAction1", "DiagramRedoAction1"});
-  bar(QStringLiteral("Text"),
-      {"acBold", "acItalic", "acUnderline", "-", "acAlignLeft", "acAlignCenter", "acAlignRight", "-",
-       "acVertAlignTop", "acVertAlignMiddle", "acVertAlignBottom", "-", "DiagramShapeColor1", "DiagramLineColor1",
-       "DiagramGradientSetting1", "DiagramShadow1"});
-  addToolBarBreak();
-  bar(QStringLiteral("Alignment"),
-      {"DiagramAlign1", "DiagramAlign2", "DiagramAlign3", "-", "DiagramAlign4", "DiagramAlign5", "DiagramAlign6", "-",
-       "DiagramAlign7", "DiagramAlign8", "DiagramAlign9", "-", "DiagramAlign10", "DiagramAlign11", "DiagramAlign12",
-       "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
 }
 
 void TfmDiagramEditor::ShowModified() {
@@ -167,6 +148,7 @@ void TfmDiagramEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FShown) return;
   FShown = true;
+  RestoreLayout();
   FDesigner->UpdateActions();
   if (OnNotifyShow) OnNotifyShow(this);
   if (FDiagram) FDiagram->update();

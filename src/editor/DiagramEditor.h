@@ -10,10 +10,22 @@
 #include <functional>
 #include <memory>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
+class QToolBar;
 class TvxDiagram;
 class TDgrLibraryManager;
+class TDgrLayerManager;
+class TDgrLibraryManagerEditor;
+class TDiagramButtons;
+class TDiagramToolBar;
+class TDgrCustomSelector;
+class TDgrBaseComboBox;
+class TDgrLayerSelector;
+class TDgrZoomSelector;
+class TDgrFontSelector;
+class TDgrFontSizeSelector;
 
 using TDesignerNotify = std::function<void(QObject* sender)>;
 
@@ -36,7 +48,31 @@ public:
   // The caption as shown, with the modified marker resolved.
   QString Caption() const;
   TDgrLibraryManager* LibManager() const { return FDesigner->LibManager(); }
-  void SetLibManager(TDgrLibraryManager* manager) { FDesigner->SetLibManager(manager); }
+  // Passes the manager to the action set and shows the library pane when it may show.
+  void SetLibManager(TDgrLibraryManager* manager);
+  bool ShowLayerManager() const { return FShowLayerManager; }
+  void SetShowLayerManager(bool show);
+  // True only while the flag is set and a library manager is assigned.
+  bool ShowLibraryManager() const { return FShowLibraryManager && LibManager(); }
+  void SetShowLibraryManager(bool show);
+  TDiagramButtons* DButtons() const { return FButtons; }
+  QDockWidget* ButtonsForm() const { return FButtonsForm; }
+  QDockWidget* LayerDock() const { return FLayerDock; }
+  QDockWidget* LibraryDock() const { return FLibraryDock; }
+  TDgrLayerManager* LayerManager() const { return FLayerManager; }
+  TDgrLibraryManagerEditor* LibraryManagerEditor() const { return FLibraryManagerEditor; }
+  // Shows or hides a pane (creating the layer or library pane on its first showing).
+  void ShowLayerPane(bool show, bool focus = false);
+  void ShowLibraryPane(bool show, bool focus = false);
+  // The formatting and text tool bars' selectors, by object name ("ShapeColor", "Zoom", ...).
+  TDgrCustomSelector* Selector(const QString& name) const;
+  TDgrBaseComboBox* Combo(const QString& name) const;
+  TDgrLayerSelector* LayerSelector() const { return FLayerSelector; }
+  TDiagramToolBar* ConnectionsBar() const { return FConnectionsBar; }
+  // The view commands of the window: "acViewLayerManager", "acViewLibraryManager", "acViewDiagramObjects".
+  QAction* ViewAction(const QString& name) const;
+  // Where pane widths and places are remembered (tests point it elsewhere).
+  static void SetLayoutSettingsScope(const QString& organization, const QString& application);
   void SetOnSaveDiagram(std::function<void(QObject*)> handler) { FDesigner->OnSaveDiagram = std::move(handler); }
   QMenu* PopupMenu() const { return FPopupMenu; }
   QLabel* StatusPanel() const { return FStatusPanel; }
@@ -63,6 +99,17 @@ private:
   void UpdateCaption();
   void ShowModified();
   void ShowPopup(const QPoint& pos);
+  void BuildFormattingBars();
+  TDgrBaseComboBox* AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name, const QString& hint,
+                             const QString& longHint);
+  void BuildPanes();
+  void BuildViewActions();
+  void ScopeFocusedKeys();
+  void BindFurniture();
+  void UpdateFurniture();
+  QDockWidget* NewDock(const QString& name, const QString& title, QWidget* content);
+  void SaveLayout() const;
+  void RestoreLayout();
 
   QPointer<TvxDiagram> FDiagram;
   // A diagram handed in goes back to its parent when the window goes.
@@ -73,6 +120,19 @@ private:
   QMenu* FPopupMenu = nullptr;
   QLabel* FStatusPanel = nullptr;
   bool FShown = false;
+  bool FShowLayerManager = true;
+  bool FShowLibraryManager = true;
+  TDgrLayerManager* FLayerManager = nullptr;
+  TDgrLibraryManagerEditor* FLibraryManagerEditor = nullptr;
+  QDockWidget* FLayerDock = nullptr;
+  QDockWidget* FLibraryDock = nullptr;
+  QDockWidget* FButtonsForm = nullptr;
+  TDiagramButtons* FButtons = nullptr;
+  TDiagramToolBar* FConnectionsBar = nullptr;
+  TDgrLayerSelector* FLayerSelector = nullptr;
+  std::vector<TDgrCustomSelector*> FSelectors;
+  std::vector<TDgrBaseComboBox*> FCombos;
+  std::vector<QAction*> FViewActions;
 };
 
 class TDiagramEditor : public QObject {

@@ -665,14 +665,20 @@ QMenu* TdmDgrEditorActions::BuildPopupMenu(QWidget* parent) {
 void TdmDgrEditorActions::FillLayerMenu(QMenu* menu) {
   menu->clear();
   if (!FDiagram) return;
-  QStringList names{QStringLiteral("(no layer)")};
+  // Each item carries its layer in its data ("(no layer)": none), so a layer whose name reads
+  // like a caption, or holds an ampersand, is still the layer chosen.
+  QStringList names{QString()};
   const TDiagramLayers* layers = FDiagram->Layers();
   for (int i = 0; i < layers->Count(); ++i) names << layers->Layer(i)->LayerName();
   for (const QString& name : names) {
-    menu->addAction(name, this, [this, name] {
+    QString caption = name.isEmpty() ? QStringLiteral("(no layer)") : name;
+    QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(name);
+    connect(item, &QAction::triggered, this, [this, item] {
       if (!FDiagram) return;
+      const QString layer = item->data().toString();
       const auto selected = Selected(*FDiagram);
-      for (auto it = selected.rbegin(); it != selected.rend(); ++it) (*it)->SetLayerName(name);
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it) (*it)->SetLayerName(layer);
       CommitDiagramChange(*FDiagram, QStringLiteral("layer"));
     });
   }

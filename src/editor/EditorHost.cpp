@@ -90,6 +90,7 @@ std::vector<TShortcutEntry> ShortcutEntries(const TfmDiagramEditor& form) {
     entry.Caption = QString(action->text()).remove(QLatin1Char('&'));
     for (const QKeySequence& key : action->shortcuts()) entry.Shortcuts << key.toString(QKeySequence::PortableText);
     entry.Scope = action->shortcutContext() == Qt::ApplicationShortcut ? QStringLiteral("application")
+                  : action->shortcutContext() == Qt::WidgetShortcut    ? QStringLiteral("diagram")
                                                                        : QStringLiteral("designer window");
     const auto it = paths.find(action);
     entry.MenuPath = it == paths.end() ? QStringLiteral("(tool bar)") : it->second;

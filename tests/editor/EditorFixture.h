@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,8 +26,20 @@ public:
     InitializeDiagramLibrary();
     RegisterDiagramFamilies();
     InstallMouseInteraction();
+    // Pane layouts go to a scope of the tests', emptied before each window.
+    TfmDiagramEditor::SetLayoutSettingsScope(QStringLiteral("DiagramTests"),
+                                             QStringLiteral("Designer%1").arg(QCoreApplication::applicationPid()));
   }
-  void SetUp() override { form = NewForm(); }
+  static void TearDownTestSuite() {
+    QSettings settings(QStringLiteral("DiagramTests"), QStringLiteral("Designer%1").arg(QCoreApplication::applicationPid()));
+    settings.clear();
+    settings.sync();
+    QFile::remove(settings.fileName());
+  }
+  void SetUp() override {
+    QSettings(QStringLiteral("DiagramTests"), QStringLiteral("Designer%1").arg(QCoreApplication::applicationPid())).clear();
+    form = NewForm();
+  }
   void TearDown() override {
     if (form) form->Actions()->DocumentState()->Reset(false);  // no question on the way out
   }

@@ -167,9 +167,13 @@ TEST_F(LibraryPaneTest, EditingAnObjectSavesItAndKeepsItSelected) {
   EXPECT_EQ(DControlRegistry().FindByID(id)->Caption(), QStringLiteral("Sprocket"));
   EXPECT_EQ(toolbarRefreshes, 1);
 
-  AnswerNextModal(QDialogButtonBox::Cancel);
-  QTest::mouseDClick(pane->ObjectList()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                     pane->ObjectList()->visualItemRect(pane->ObjectList()->topLevelItem(0)).center());
+  bool opened = false;
+  AnswerNextModal(QDialogButtonBox::Cancel, [&opened](QDialog&) { opened = true; });
+  // A double click is a press and a release followed by the double-click event.
+  const QPoint first = pane->ObjectList()->visualItemRect(pane->ObjectList()->topLevelItem(0)).center();
+  QTest::mouseClick(pane->ObjectList()->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+  QTest::mouseDClick(pane->ObjectList()->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+  EXPECT_TRUE(opened) << "a double click opens the item dialog";
   EXPECT_EQ(toolbarRefreshes, 1);
 }
 
