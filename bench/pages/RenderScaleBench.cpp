@@ -1,4 +1,5 @@
-// Headless rendering of generated diagrams (N blocks and N lines, seed 1) at 100 % to PNG, as
+// Headless rendering of generated diagrams (N blocks and N lines, seed 1, the grid layout:
+// labelled, filled blocks joined by orthogonal connectors with arrows) at 100 % to PNG, as
 // `dgr render` does it, split into its phases: loading the file, painting the bands, encoding
 // them, and the whole. The picture is the whole drawing, fitted to 32767 pixels a side.
 //
@@ -50,6 +51,7 @@ TFixture& Fixture(int count) {
       options.Blocks = count;
       options.Lines = count;
       options.Seed = 1;
+      options.Layout = TGenerateLayout::Grid;
       GenerateDiagram(generated, &scratch, options);
       fixture->File = generated->SaveToBytes(false);
       Free(generated);
