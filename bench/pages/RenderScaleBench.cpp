@@ -1,4 +1,5 @@
-// Headless rendering of generated diagrams (N blocks and N lines, seed 1) at 100 % to PNG, as
+// Headless rendering of generated diagrams (N blocks and N lines, seed 1, the grid layout:
+// labelled, filled blocks joined by orthogonal connectors with arrows) at 100 % to PNG, as
 // `dgr render` does it, split into its phases: loading the file, painting the bands, encoding
 // them, and the whole. The picture is the whole drawing, fitted to 32767 pixels a side.
 //
@@ -32,9 +33,11 @@ struct TFixture {
 
 std::map<int, std::unique_ptr<TFixture>> gFixtures;
 
-TvxDiagram* Load(TFixture& fixture) {
-  auto* diagram = Create<TvxDiagram>(&fixture.owner);
-  diagram->LoadFromBytes(fixture.File, false);
+// Each load into an owner of its own, as `dgr render` does: in the fixture's owner every
+// element's name would clash with the fixture diagram's and be renamed.
+TvxDiagram* Load(const QByteArray& file, QWidget& owner) {
+  auto* diagram = Create<TvxDiagram>(&owner);
+  diagram->LoadFromBytes(file, false);
   return diagram;
 }
 
@@ -50,11 +53,12 @@ TFixture& Fixture(int count) {
       options.Blocks = count;
       options.Lines = count;
       options.Seed = 1;
+      options.Layout = TGenerateLayout::Grid;
       GenerateDiagram(generated, &scratch, options);
       fixture->File = generated->SaveToBytes(false);
       Free(generated);
     }
-    fixture->diagram = Load(*fixture);
+    fixture->diagram = Load(fixture->File, fixture->owner);
     const double width = fixture->diagram->DiagramWidth() + 1.0, height = fixture->diagram->DiagramHeight() + 1.0;
     fixture->Frame = FitRasterFrame(
         [&](double scale, int64_t& w, int64_t& h) {
@@ -84,7 +88,10 @@ void Report(benchmark::State& state, const TFixture& fixture) {
 
 void BM_Load(benchmark::State& state) {
   TFixture& fixture = Fixture(static_cast<int>(state.range(0)));
-  for (auto _ : state) Free(Load(fixture));
+  for (auto _ : state) {
+    QWidget owner;
+    Free(Load(fixture.File, owner));
+  }
   Report(state, fixture);
 }
 

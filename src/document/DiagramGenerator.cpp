@@ -3,6 +3,7 @@
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
 #include "elements/GroupBlocks.h"
+#include "elements/Lines.h"
 #include "elements/LinkPoints.h"
 
 #include <cmath>
@@ -53,6 +54,16 @@ void StyleBlock(TDiagramBlock* block, TRandom& random, int index) {
   }
 }
 
+// Connection points in the middle of each side (up, right, down, left), as drawn diagrams have them.
+enum TSidePoint { kUpPoint, kRightPoint, kDownPoint, kLeftPoint };
+
+void AddSidePoints(TDiagramBlock* block) {
+  block->LinkPoints()->Add(50, 0, aoUp);
+  block->LinkPoints()->Add(100, 50, aoRight);
+  block->LinkPoints()->Add(50, 100, aoDown);
+  block->LinkPoints()->Add(0, 50, aoLeft);
+}
+
 std::vector<TDiagramBlock*> AddBlocks(TvxDiagram* diagram, QObject* owner, int count, int layers, TRandom& random) {
   std::vector<TDiagramBlock*> blocks;
   blocks.reserve(static_cast<size_t>(count));
@@ -67,11 +78,7 @@ std::vector<TDiagramBlock*> AddBlocks(TvxDiagram* diagram, QObject* owner, int c
     block->SetHeight(50 + random.Below(20));
     StyleBlock(block, random, i);
     if (layers > 0) block->SetLayer(random.Below(layers + 1));
-    // Connection points in the middle of each side, as drawn diagrams have them.
-    block->LinkPoints()->Add(50, 0, aoUp);
-    block->LinkPoints()->Add(100, 50, aoRight);
-    block->LinkPoints()->Add(50, 100, aoDown);
-    block->LinkPoints()->Add(0, 50, aoLeft);
+    AddSidePoints(block);
     block->SetDiagram(diagram);
     blocks.push_back(block);
   }
@@ -136,10 +143,88 @@ int AddGroups(TvxDiagram* diagram, const std::vector<TDiagramBlock*>& blocks) {
   return made;
 }
 
+// --- Grid layout ------------------------------------------------------------------------------
+
+constexpr int kGridPitchX = 123, kGridPitchY = 122, kGridMargin = 20;
+
+int GridColumns(int count) { return std::max(1, static_cast<int>(std::ceil(std::sqrt(double(count))))); }
+
+std::vector<TDiagramBlock*> AddGridBlocks(TvxDiagram* diagram, QObject* owner, int count, TRandom& random) {
+  static const ElementEnums::TBlockShape shapes[] = {ElementEnums::bsRectangle, ElementEnums::bsRoundRect,
+                                                     ElementEnums::bsEllipse, ElementEnums::bsDiamond};
+  std::vector<TDiagramBlock*> blocks;
+  blocks.reserve(static_cast<size_t>(count));
+  const int columns = GridColumns(count);
+  diagram->BeginUpdate();
+  for (int i = 0; i < count; ++i) {
+    auto* block = Create<TDiagramBlock>(owner);
+    block->SetName(QStringLiteral("Block%1").arg(i + 1));
+    const double left = kGridMargin + (i % columns) * kGridPitchX, top = kGridMargin + (i / columns) * kGridPitchY;
+    block->SetBoundsRect({left, top, left + 80, top + 50});
+    block->SetShape(shapes[random.Below(static_cast<int>(std::size(shapes)))]);
+    block->SetColor(PickColor(random));
+    block->Strings()->SetText(QStringLiteral("%1 %2").arg(QLatin1String(kWords[random.Below(static_cast<int>(std::size(kWords)))])).arg(i + 1));
+    AddSidePoints(block);
+    block->SetDiagram(diagram);
+    blocks.push_back(block);
+  }
+  diagram->EndUpdate();
+  return blocks;
+}
+
+struct TGridLink {
+  size_t From, To;
+  TSidePoint FromPoint, ToPoint;
+};
+
+// Line k joins a block to its right neighbour, or to the block below at the end of a row (and
+// the last block back to its left neighbour). Lines beyond one per block join each block to the
+// block below instead, then start over.
+TGridLink GridLink(int k, int count, int columns) {
+  const int from = k % count;
+  const bool down = (k / count) % 2 == 1;
+  const bool lastInRow = from % columns == columns - 1 || from + 1 == count;
+  const auto index = [](int i) { return static_cast<size_t>(i); };
+  if (!down && !lastInRow) return {index(from), index(from + 1), kRightPoint, kLeftPoint};
+  if (from + columns < count) return {index(from), index(from + columns), kDownPoint, kUpPoint};
+  if (from % columns > 0) return {index(from), index(from - 1), kLeftPoint, kRightPoint};
+  return {index(from), index(from - columns), kUpPoint, kDownPoint};
+}
+
+int AddGridLines(TvxDiagram* diagram, QObject* owner, const std::vector<TDiagramBlock*>& blocks, int count) {
+  const TRegisteredClass* lineClass = FindClass(QStringLiteral("TDiagramSideLine"));
+  if (!lineClass || blocks.size() < 2) return 0;
+  const int columns = GridColumns(static_cast<int>(blocks.size()));
+  int made = 0;
+  diagram->BeginUpdate();
+  for (int k = 0; k < count; ++k) {
+    auto* line = qobject_cast<TCustomDiagramLine*>(lineClass->Factory(owner));
+    if (!line) break;
+    line->SetName(QStringLiteral("Line%1").arg(k + 1));
+    line->TargetArrow()->SetShape(LineEnums::asSolidArrow);
+    line->SetDiagram(diagram);
+    const TGridLink link = GridLink(k, static_cast<int>(blocks.size()), columns);
+    TLinkPoints* ends = line->LinkPoints();
+    if (ends->Count() >= 2) {
+      ends->Point(0)->SetAnchor(blocks[link.From]);
+      ends->Point(0)->SetAnchorIndex(link.FromPoint);
+      ends->Point(ends->Count() - 1)->SetAnchor(blocks[link.To]);
+      ends->Point(ends->Count() - 1)->SetAnchorIndex(link.ToPoint);
+    }
+    ++made;
+  }
+  diagram->EndUpdate();
+  return made;
+}
+
 }  // namespace
 
 TGenerateResult GenerateDiagram(TvxDiagram* diagram, QObject* owner, const TGenerateOptions& options) {
   TRandom random(options.Seed);
+  if (options.Layout == TGenerateLayout::Grid) {
+    const std::vector<TDiagramBlock*> blocks = AddGridBlocks(diagram, owner, options.Blocks, random);
+    return {static_cast<int>(blocks.size()), AddGridLines(diagram, owner, blocks, options.Lines), 0};
+  }
   const int layers = options.Blocks >= 20 ? 2 : 0;
   for (int i = 0; i < layers; ++i) diagram->Layers()->Add(QStringLiteral("Layer%1").arg(i + 1));
   for (int i = 1; i <= layers; ++i) diagram->ActivateLayer(i);

@@ -1,11 +1,14 @@
 #include "pages/PngWriter.h"
 
+#include "pages/FastDeflate.h"
+
 #include "platform/Exceptions.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -53,6 +56,34 @@ void PackRow(const QImage& image, int y, bool alpha, unsigned char* out) {
   }
 }
 
+// A row filtered Up against the row above it in the same image, packed on the way.
+void FilterUpFromImage(const QImage& image, int y, bool alpha, unsigned char* out) {
+  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1));
+  const int width = image.width();
+  const auto difference = [](int a, int b) { return static_cast<unsigned char>(a - b); };
+  if (alpha) {
+    for (int x = 0; x < width; ++x, out += 4) {
+      const QRgb p = pixels[x], q = above[x];
+      out[0] = difference(qRed(p), qRed(q));
+      out[1] = difference(qGreen(p), qGreen(q));
+      out[2] = difference(qBlue(p), qBlue(q));
+      out[3] = difference(qAlpha(p), qAlpha(q));
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x, out += 3) {
+    const QRgb p = pixels[x], q = above[x];
+    if (p == q) {
+      out[0] = out[1] = out[2] = 0;
+      continue;
+    }
+    out[0] = difference(qRed(p), qRed(q));
+    out[1] = difference(qGreen(p), qGreen(q));
+    out[2] = difference(qBlue(p), qBlue(q));
+  }
+}
+
 // Rows as the writer takes them: 32-bit, straight alpha when alpha is written.
 QImage WriterRows(const QImage& rows, bool alpha) {
   switch (rows.format()) {
@@ -75,31 +106,48 @@ struct TPngWriter::TPiece {
   qint64 RawSize = 0;
   bool Failed = false;
 
-  void Run(const QImage& rows, const QByteArray& rowAbove, bool alpha, int level, int strategy) {
+  void Run(const QImage& rows, const QByteArray& rowAbove, bool alpha, int level, bool fast) {
     const qint64 rowBytes = qint64(rows.width()) * (alpha ? 4 : 3);
     RawSize = (Last - First) * (rowBytes + 1);
-    std::vector<unsigned char> raw(static_cast<size_t>(RawSize));
-    std::vector<unsigned char> above(static_cast<size_t>(rowBytes), 0), current(static_cast<size_t>(rowBytes));
-    if (First > 0) PackRow(rows, First - 1, alpha, above.data());
-    else if (!rowAbove.isEmpty()) std::memcpy(above.data(), rowAbove.constData(), static_cast<size_t>(rowBytes));
-    unsigned char* out = raw.data();
+    // Every byte is written below: no need to clear hundreds of megabytes first.
+    const auto raw = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(RawSize));
+    unsigned char* out = raw.get();
+    // The checksum follows each row while it is still in the cache.
+    unsigned long adler = 1;
     for (int y = First; y < Last; ++y) {
-      PackRow(rows, y, alpha, current.data());
-      *out++ = kFilterUp;
-      for (qint64 i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(current[i] - above[i]);
-      out += rowBytes;
-      std::swap(above, current);
+      out[0] = kFilterUp;
+      if (y > 0) FilterUpFromImage(rows, y, alpha, out + 1);
+      else FilterUpFromPacked(rows, rowAbove, alpha, out + 1);
+      adler = adler32_z(adler, out, static_cast<size_t>(rowBytes + 1));
+      out += rowBytes + 1;
     }
-    Adler = adler32_z(1, raw.data(), raw.size());
-    Failed = !Deflate(raw, level, strategy);
+    Adler = adler;
+    const size_t size = static_cast<size_t>(RawSize);
+    if (fast) FastCompress(raw.get(), size, alpha);
+    else Failed = !Deflate(raw.get(), size, level);
   }
 
-  bool Deflate(std::vector<unsigned char>& raw, int level, int strategy) {
+  // The band's first row: the row above it is the previous band's last, kept packed.
+  static void FilterUpFromPacked(const QImage& rows, const QByteArray& rowAbove, bool alpha, unsigned char* out) {
+    const qint64 rowBytes = qint64(rows.width()) * (alpha ? 4 : 3);
+    PackRow(rows, 0, alpha, out);
+    if (rowAbove.isEmpty()) return;
+    const auto* above = reinterpret_cast<const unsigned char*>(rowAbove.constData());
+    for (qint64 i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(out[i] - above[i]);
+  }
+
+  void FastCompress(const unsigned char* raw, size_t size, bool alpha) {
+    Compressed.resize(qsizetype(FastDeflateBound(size)));
+    const size_t written = FastDeflate(raw, size, alpha ? 4 : 3, Final, reinterpret_cast<unsigned char*>(Compressed.data()));
+    Compressed.resize(qsizetype(written));
+  }
+
+  bool Deflate(unsigned char* raw, size_t size, int level) {
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
-    Compressed.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(raw.size())) + 64));
-    stream.next_in = raw.data();
-    stream.avail_in = static_cast<uInt>(raw.size());
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    Compressed.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(size)) + 64));
+    stream.next_in = raw;
+    stream.avail_in = static_cast<uInt>(size);
     stream.next_out = reinterpret_cast<Bytef*>(Compressed.data());
     stream.avail_out = static_cast<uInt>(Compressed.size());
     const int flush = Final ? Z_FINISH : Z_SYNC_FLUSH;
@@ -118,7 +166,7 @@ TPngWriter::TPngWriter(QIODevice& out, int width, int height, bool alpha, const 
     throw EInvalidOperation(QStringLiteral("A PNG picture of %1 x %2 pixels cannot be written").arg(width).arg(height));
   const bool fast = options.Compression == TPngOptions::FastCompression;
   FLevel = fast ? 1 : std::clamp(options.Compression, 0, 9);
-  FStrategy = fast ? Z_RLE : Z_DEFAULT_STRATEGY;
+  FFast = fast;
   FThreads = options.Threads > 0 ? options.Threads : std::max(1, int(std::thread::hardware_concurrency()));
   Write(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   QByteArray header;
@@ -187,14 +235,15 @@ void TPngWriter::AddRows(const QImage& band) {
   FRowsDone += height;
   TBand& pending = *job;
   const bool alpha = FAlpha;
-  const int level = FLevel, strategy = FStrategy;
-  pending.Worker = std::jthread([&pending, alpha, level, strategy] {
+  const int level = FLevel;
+  const bool fast = FFast;
+  pending.Worker = std::jthread([&pending, alpha, level, fast] {
     std::vector<std::jthread> helpers;
     for (size_t i = 1; i < pending.Pieces.size(); ++i)
-      helpers.emplace_back([&pending, i, alpha, level, strategy] {
-        pending.Pieces[i].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+      helpers.emplace_back([&pending, i, alpha, level, fast] {
+        pending.Pieces[i].Run(pending.Rows, pending.RowAbove, alpha, level, fast);
       });
-    pending.Pieces[0].Run(pending.Rows, pending.RowAbove, alpha, level, strategy);
+    pending.Pieces[0].Run(pending.Rows, pending.RowAbove, alpha, level, fast);
   });
   FPending = std::move(job);
 }

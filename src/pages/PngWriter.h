@@ -14,8 +14,9 @@ class QIODevice;
 
 struct TPngOptions {
   // zlib level 1 (fastest) to 9 (smallest); 0 stores the rows uncompressed. The default is
-  // level 1 with run-length matching only, which suits drawings (long runs of one colour)
-  // and costs least.
+  // our own run-only encoder with the format's fixed codes (FastDeflate.h), which suits
+  // drawings (long runs of one colour, or of one change from the row above) and costs about
+  // as much as reading the rows.
   static constexpr int FastCompression = -1;
   int Compression = FastCompression;
   // Compressing threads; 0: one per core.
@@ -55,7 +56,7 @@ private:
   int FHeight;
   bool FAlpha;
   int FLevel;
-  int FStrategy;
+  bool FFast;
   int FThreads;
   int FRowsDone = 0;
   bool FFinished = false;

@@ -129,6 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TPngCase{"BandsOfOneRow", 63, 9, false, TPngOptions::FastCompression, 0, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Runs of one colour and of one change from the row above, as drawings have them, in bands
+// that cut through shapes.
+TEST(PngWriter, DrawingsWithLongRunsDecodeToThePixelsGiven) {
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha);
+    QImage image(1500, 700, QImage::Format_ARGB32);
+    image.fill(alpha ? qRgba(0, 0, 0, 0) : qRgb(255, 255, 255));
+    for (int k = 0; k < 60; ++k) {
+      const QRgb colour = qRgba(40 * (k % 6), 255 - 30 * (k % 8), 17 * k & 255, alpha ? 128 + k : 255);
+      const int left = (k * 97) % 1400, top = (k * 53) % 640;
+      for (int y = top; y < top + 45; ++y)
+        for (int x = left; x < left + 90 + k; ++x) image.setPixel(std::min(x, 1499), y, colour);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    TPngWriter writer(buffer, image.width(), image.height(), alpha);
+    for (int top = 0; top < image.height(); top += 211) writer.AddRows(image.copy(0, top, image.width(), std::min(211, image.height() - top)));
+    writer.Finish();
+    EXPECT_LT(png.size(), image.width() * image.height() / 10) << "runs are matched";
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
+    ExpectSamePixels(decoded, image, alpha);
+  }
+}
+
 TEST(PngWriter, EncodePngChoosesRgbForOpaquePictures) {
   QImage opaque = Pattern(20, 10, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(int(ReadChunks(EncodePng(opaque)).Header[9]), 2);

@@ -13,12 +13,17 @@
 
 namespace {
 
-const char kUsage[] = "Usage: dgr generate --blocks N --lines M [--seed S] OUT.dgr\n";
+const char kUsage[] =
+    "Usage: dgr generate --blocks N --lines M [--seed S] [--layout scattered|grid] OUT.dgr\n"
+    "  --layout scattered (default): varied blocks, gradients and shadows, straight and routed lines\n"
+    "  --layout grid: 80 x 50 blocks with labels and fills on a 123 x 122 grid, each line an\n"
+    "  orthogonal connector with an arrow to the next block\n";
 
 struct TGenerateArguments {
   int Blocks = 0;
   int Lines = 0;
   quint32 Seed = 1;
+  TGenerateLayout Layout = TGenerateLayout::Scattered;
   QString Output;
 };
 
@@ -34,12 +39,22 @@ std::optional<TGenerateArguments> ParseArguments(const QStringList& args, QTextS
   QStringList positional;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
-    if (arg == QLatin1String("--blocks") || arg == QLatin1String("--lines") || arg == QLatin1String("--seed")) {
+    if (arg == QLatin1String("--blocks") || arg == QLatin1String("--lines") || arg == QLatin1String("--seed") ||
+        arg == QLatin1String("--layout")) {
       if (i + 1 >= args.size()) {
         err << "dgr generate: " << arg << " needs a value\n" << kUsage;
         return std::nullopt;
       }
       const QString value = args[++i];
+      if (arg == QLatin1String("--layout")) {
+        if (value == QLatin1String("scattered")) parsed.Layout = TGenerateLayout::Scattered;
+        else if (value == QLatin1String("grid")) parsed.Layout = TGenerateLayout::Grid;
+        else {
+          err << "dgr generate: unknown layout '" << value << "' (scattered or grid)\n";
+          return std::nullopt;
+        }
+        continue;
+      }
       if (arg == QLatin1String("--seed")) {
         bool ok = false;
         parsed.Seed = value.toUInt(&ok);
@@ -77,7 +92,7 @@ int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& e
     RegisterDiagramFamilies();
     QWidget owner;
     auto* diagram = Create<TvxDiagram>(&owner);
-    const TGenerateResult made = GenerateDiagram(diagram, &owner, {parsed->Blocks, parsed->Lines, parsed->Seed});
+    const TGenerateResult made = GenerateDiagram(diagram, &owner, {parsed->Blocks, parsed->Lines, parsed->Seed, parsed->Layout});
     diagram->SaveToFile(parsed->Output);
     out << "Generated " << made.Blocks << " blocks and " << made.Lines << " lines: " << parsed->Output << "\n";
     if (made.Lines < parsed->Lines) err << "dgr generate: no line class is registered; lines were left out\n";

@@ -17,7 +17,7 @@ const TDgrCommand kCommands[] = {
     {"export", "export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F] [--transparent]"
      " [--engine gdi|gdiplus|direct2d] [--paged [--pages TEXT]]",
      "Writes a picture of a diagram file; the output name's extension chooses the format", RunExportCommand},
-    {"generate", "generate --blocks N --lines M [--seed S] OUT.dgr", "Writes a synthetic diagram file; the same seed gives the same file", RunGenerateCommand},
+    {"generate", "generate --blocks N --lines M [--seed S] [--layout scattered|grid] OUT.dgr", "Writes a synthetic diagram file; the same seed gives the same file", RunGenerateCommand},
     {"print", "print IN.dgr --pdf OUT.pdf [--pages TEXT] [--copies N] [--paper NAME] [--landscape]", "Prints a diagram's pages into a PDF file as its page settings tile them, headless", RunPrintCommand},
     {"library", "library list FOLDER | add FOLDER LIBRARY FILE.dgr --caption TEXT [--category TEXT] | remove FOLDER LIBRARY ITEM", "Lists the block libraries of a folder, adds a diagram's elements as an item, removes items", RunLibraryCommand},
     {"info", "info FILE [--json]", "Tells a diagram file's elements by kind, its layers and the extent of its content", RunInfoCommand},
