@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
 using namespace DiagramSelection;
 
@@ -503,22 +504,44 @@ bool TdmDgrEditorActions::NewDiagram() {
   if (!ConfirmDiscard(QStringLiteral("Create new diagram and discard changes?"))) return false;
   TvxDiagram& diagram = *FDiagram;
   diagram.Clear();
-  // Settings a file brought along go back to those of a fresh diagram, then the start
-  // configuration applies; the history starts after it, so a first Undo keeps it.
-  TvxDiagram* fresh = Create<TvxDiagram>(nullptr);
-  try {
-    diagram.Assign(fresh);
-  } catch (...) {
-    Free(fresh);
-    throw;
-  }
-  Free(fresh);
-  if (OnConfigureDiagram) OnConfigureDiagram(diagram);
+  ApplyStartSettings();
+  // The history starts after the configuration, so a first Undo keeps it.
   diagram.ClearUndoStack();
   FState->Reset(true);
   SetCurrentDiagramFileName({});
   return true;
 }
+
+void TdmDgrEditorActions::ApplyStartSettings() {
+  // Settings a file brought along go back to those of a fresh diagram, then the start
+  // configuration applies.
+  TvxDiagram* fresh = Create<TvxDiagram>(nullptr);
+  try {
+    FDiagram->Assign(fresh);
+  } catch (...) {
+    Free(fresh);
+    throw;
+  }
+  Free(fresh);
+  if (OnConfigureDiagram) OnConfigureDiagram(*FDiagram);
+}
+
+namespace {
+
+// Reads the file into a hidden diagram: raises whatever loading it would raise.
+void CheckDiagramFile(const QString& fileName) {
+  QWidget owner;
+  auto* scratch = Create<TvxDiagram>(&owner);
+  try {
+    scratch->LoadFromFile(fileName);
+  } catch (...) {
+    Free(scratch);
+    throw;
+  }
+  Free(scratch);
+}
+
+}  // namespace
 
 bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
   if (!FDiagram) return false;
@@ -528,7 +551,12 @@ bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
     name = DiagramPrompts().OpenFileName(QStringLiteral("Select diagram file"), QtFileFilter(DiagramFileFilter));
   if (name.isEmpty()) return false;
   if (!ConfirmDiscard(QStringLiteral("Open new diagram and discard current changes?"))) return false;
-  // A failed load raises here and leaves the open diagram, its name and its state alone.
+  // A file that cannot be read raises here and leaves the open diagram, its name and its
+  // state alone.
+  CheckDiagramFile(name);
+  // What the file does not say is what a new diagram of the designer shows, not what the
+  // diagram before it said.
+  ApplyStartSettings();
   FDiagram->LoadFromFile(name);
   FState->Reset(false);
   SetCurrentDiagramFileName(name);
