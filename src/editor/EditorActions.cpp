@@ -512,28 +512,13 @@ bool TdmDgrEditorActions::NewDiagram() {
   return true;
 }
 
-void TdmDgrEditorActions::ApplyStartSettings() {
-  // Settings a file brought along go back to those of a fresh diagram, then the start
-  // configuration applies.
-  TvxDiagram* fresh = Create<TvxDiagram>(nullptr);
-  try {
-    FDiagram->Assign(fresh);
-  } catch (...) {
-    Free(fresh);
-    throw;
-  }
-  Free(fresh);
-  if (OnConfigureDiagram) OnConfigureDiagram(*FDiagram);
-}
-
 namespace {
 
-// Reads the file into a hidden diagram: raises whatever loading it would raise.
-void CheckDiagramFile(const QString& fileName) {
-  QWidget owner;
-  auto* scratch = Create<TvxDiagram>(&owner);
+// A diagram used for a moment, freed however the use ends.
+void UseScratchDiagram(QWidget* owner, const std::function<void(TvxDiagram&)>& use) {
+  TvxDiagram* scratch = Create<TvxDiagram>(owner);
   try {
-    scratch->LoadFromFile(fileName);
+    use(*scratch);
   } catch (...) {
     Free(scratch);
     throw;
@@ -541,7 +526,20 @@ void CheckDiagramFile(const QString& fileName) {
   Free(scratch);
 }
 
+// Reads the file into a hidden diagram: raises whatever loading it would raise.
+void CheckDiagramFile(const QString& fileName) {
+  QWidget owner;
+  UseScratchDiagram(&owner, [&](TvxDiagram& scratch) { scratch.LoadFromFile(fileName); });
+}
+
 }  // namespace
+
+void TdmDgrEditorActions::ApplyStartSettings() {
+  // Settings a file brought along go back to those of a fresh diagram, then the start
+  // configuration applies.
+  UseScratchDiagram(nullptr, [this](TvxDiagram& fresh) { FDiagram->Assign(&fresh); });
+  if (OnConfigureDiagram) OnConfigureDiagram(*FDiagram);
+}
 
 bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
   if (!FDiagram) return false;

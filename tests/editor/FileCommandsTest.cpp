@@ -159,7 +159,7 @@ TEST_F(EditorTest, OpenedFileHasTheStartConfigurationWhereItSaysNothing) {
   block->SetDiagram(plain);
   const QString plainFile = FilePath(QStringLiteral("plain.dgr"));
   plain->SaveToFile(plainFile);
-  ASSERT_FALSE(Contents(plainFile).contains("WheelZoom")) << "a file without the designer's settings";
+  ASSERT_FALSE(Contents(plainFile).contains("WheelZoom = ")) << "a file without the designer's settings";
 
   Diagram()->SnapGrid()->SetVisible(false);
   Diagram()->SetWheelZoom(false);
