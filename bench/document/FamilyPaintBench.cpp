@@ -10,6 +10,7 @@
 #include "families/DiagramFamilies.h"
 #include "platform/Canvas.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -22,7 +23,12 @@ namespace {
 
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
-constexpr int kBlocks = 10000;
+// DIAGRAM_BENCH_BLOCKS overrides the count, e.g. for a smaller fixture under a profiler.
+int BlockCount() {
+  bool ok = false;
+  const int count = qEnvironmentVariableIntValue("DIAGRAM_BENCH_BLOCKS", &ok);
+  return ok && count > 0 ? count : 10000;
+}
 constexpr int kColumns = 100;
 
 const char* const kFamilyKinds[] = {
@@ -42,7 +48,7 @@ struct TFamilyPaintFixture {
     diagram = Create<TvxDiagram>(&owner);
     diagram->resize(kViewWidth, kViewHeight);
     diagram->BeginUpdate();
-    for (int i = 0; i < kBlocks; ++i) {
+    for (int i = 0, count = BlockCount(); i < count; ++i) {
       const QString id = families ? QString::fromLatin1(kFamilyKinds[i % std::size(kFamilyKinds)])
                                   : QStringLiteral("TDiagramBlock");
       auto* block = qobject_cast<TCustomDiagramBlock*>(CreateDControlByID(diagram, id));
@@ -74,9 +80,16 @@ struct TFamilyPaintFixture {
   }
 };
 
-TFamilyPaintFixture& FamilyFixture(bool families) {
+std::map<bool, std::unique_ptr<TFamilyPaintFixture>>& FamilyFixtures() {
   static std::map<bool, std::unique_ptr<TFamilyPaintFixture>> fixtures;
-  auto& fixture = fixtures[families];
+  return fixtures;
+}
+
+TFamilyPaintFixture& FamilyFixture(bool families) {
+  // The fixtures own widgets: they must go while the application still exists.
+  static const bool cleanupRegistered = (qAddPostRoutine([] { FamilyFixtures().clear(); }), true);
+  (void)cleanupRegistered;
+  auto& fixture = FamilyFixtures()[families];
   if (!fixture) fixture = std::make_unique<TFamilyPaintFixture>(families);
   return *fixture;
 }
@@ -100,7 +113,6 @@ BENCHMARK(BM_RepaintFamilyBlocks)
     ->ArgNames({"families", "whole", "engine"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+    ->UseRealTime();
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -249,6 +250,14 @@ struct TPixelSink {
     return reinterpret_cast<QRgb*>(Bits + (y + Offset.y()) * Stride) + (x + Offset.x());
   }
   void Write(QRgb* pixel, QRgb color) const { *pixel = Invert ? ~*pixel | 0xFF000000u : color; }
+  // Pixels left to right through right on row y set to color (no inverting).
+  void Fill(int64_t left, int64_t right, int64_t y, QRgb color) const {
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    // The C library's wide fill is vectorised; a plain loop here is not, at this build's
+    // optimisation level.
+    std::wmemset(reinterpret_cast<wchar_t*>(PixelAt(left, y)), static_cast<wchar_t>(color),
+                 static_cast<size_t>(right - left + 1));
+  }
   void Put(int64_t x, int64_t y, bool on) {
     if (on) {
       Write(PixelAt(x, y), OnColor);
@@ -280,7 +289,11 @@ void WriteSegmentPixels(const TPoint& a, const TPoint& b, const QRect& area, con
     // A solid line wholly in the area (a rectangle holds every pixel between two of its
     // points): every pixel is on and none needs testing. Along an axis or a diagonal the
     // rounded steps are whole pixels.
-    if (dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy)) {
+    if (dy == 0) {
+      sink.Fill(dx > 0 ? a.X : a.X - steps + 1, dx > 0 ? a.X + steps - 1 : a.X, a.Y, sink.OnColor);
+      return;
+    }
+    if (dx == 0 || std::llabs(dx) == std::llabs(dy)) {
       const qsizetype stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
       const qsizetype stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
       const qsizetype step = stepY * (sink.Stride / qsizetype(sizeof(QRgb))) + stepX;
@@ -306,11 +319,48 @@ void WriteSegmentPixels(const TPoint& a, const TPoint& b, const QRect& area, con
   }
 }
 
+// The pixels of a solid line wholly inside the sink's image, as WriteSegmentPixels places them.
+void WriteInsideSegmentPixels(const TPoint& a, const TPoint& b, const TPixelSink& sink) {
+  const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
+  const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+  if (steps == 0) return;
+  if (dy == 0) {
+    sink.Fill(dx > 0 ? a.X : a.X - steps + 1, dx > 0 ? a.X + steps - 1 : a.X, a.Y, sink.OnColor);
+    return;
+  }
+  TRoundedRatio x(dx, steps, 0), y(dy, steps, 0);
+  for (int64_t i = 0; i < steps; ++i) {
+    *sink.PixelAt(a.X + x.Value(), a.Y + y.Value()) = sink.OnColor;
+    x.Advance();
+    y.Advance();
+  }
+}
+
+// A solid figure inside one of the sink's areas: no clipping, pattern or inverting per pixel.
+// Arcs come as many short segments, so the per-segment set-up is what counts here.
+bool WriteInsideFigurePixels(std::span<const TPoint> points, bool closing, TPixelSink& sink) {
+  if (sink.Invert || points.size() < 2) return false;
+  int left = points[0].X, right = left, top = points[0].Y, bottom = top;
+  for (const TPoint& p : points) {
+    left = std::min(left, p.X);
+    right = std::max(right, p.X);
+    top = std::min(top, p.Y);
+    bottom = std::max(bottom, p.Y);
+  }
+  const QRect figure(QPoint(left, top), QPoint(right, bottom));
+  if (std::none_of(sink.Areas.begin(), sink.Areas.end(), [&figure](const QRect& area) { return area.contains(figure); }))
+    return false;
+  for (size_t i = 0; i + 1 < points.size(); ++i) WriteInsideSegmentPixels(points[i], points[i + 1], sink);
+  if (closing) WriteInsideSegmentPixels(points.back(), points.front(), sink);
+  return true;
+}
+
 // One figure's pixels in every area of sink, its background pixels last.
 void WriteFigurePixels(std::span<const TPoint> points, bool closed, const std::vector<int>& pattern,
                        TPixelSink& sink) {
   if (points.empty()) return;
   const bool closing = closed && points.size() > 1 && !(points.front() == points.back());
+  if (pattern.empty() && WriteInsideFigurePixels(points, closing, sink)) return;
   for (const QRect& r : sink.Areas) {
     int64_t phase = 0;
     auto segment = [&](const TPoint& a, const TPoint& b) {
@@ -674,7 +724,8 @@ bool TCanvas::WritePixelFigures(std::span<const TPoint> points, size_t figureSiz
 // A small rectangle in a solid brush, written into the image. Larger ones the painter fills
 // as fast, without the set-up.
 bool TCanvas::WriteSolidRect(const TRect& r) {
-  if (FQBrush.style() != Qt::SolidPattern || r.Width() > TShapeStamps::MaxSide || r.Height() > TShapeStamps::MaxSide ||
+  constexpr int MaxSide = 64;
+  if (FQBrush.style() != Qt::SolidPattern || r.Width() > MaxSide || r.Height() > MaxSide ||
       ClipTooComplexForPixels(FClip, FBaseClip))
     return false;
   const QRgb color = FQBrush.color().rgba();
@@ -685,7 +736,7 @@ bool TCanvas::WriteSolidRect(const TRect& r) {
   for (const QRect& area : sink.Areas) {
     const QRect part = area.intersected(rect);
     for (int y = part.top(); y <= part.bottom(); ++y)
-      std::fill(sink.PixelAt(part.left(), y), sink.PixelAt(part.right(), y) + 1, color);
+      sink.Fill(part.left(), part.right(), y, color);
   }
   return true;
 }
@@ -723,7 +774,7 @@ bool TCanvas::StampShape(const TStampKey& key, const TRect& bounds, bool outline
       const int left = std::max(bounds.Left + run.Left, area.left());
       const int right = std::min(bounds.Left + run.Left + run.Count - 1, area.right());
       if (left > right) continue;
-      std::fill(sink.PixelAt(left, y), sink.PixelAt(right, y) + 1, color);
+      sink.Fill(left, right, y, color);
     }
   }
   return true;

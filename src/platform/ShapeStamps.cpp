@@ -29,7 +29,10 @@ const std::vector<TPixelRun>* TShapeStamps::Find(const TStampKey& key, const TRe
     return nullptr;
   const auto found = FEntries.find(key);
   if (found == FEntries.end()) {
-    if (FEntries.size() >= MaxKeys) FEntries.clear();
+    if (FEntries.size() >= MaxKeys || FRunCount >= MaxRuns) {
+      FEntries.clear();
+      FRunCount = 0;
+    }
     FEntries.emplace(key, TEntry{});
     return nullptr;
   }
@@ -38,6 +41,7 @@ const std::vector<TPixelRun>* TShapeStamps::Find(const TStampKey& key, const TRe
   if (!entry.Runs) {
     entry.Runs = Rasterize(bounds, paint);
     entry.Unstampable = !entry.Runs;
+    if (entry.Runs) FRunCount += entry.Runs->size();
   }
   return entry.Runs.get();
 }

@@ -48,13 +48,15 @@ struct TStampKeyHash {
 
 class TShapeStamps {
 public:
-  // Shapes larger than this on a side are rasterized as usual: copying saves nothing there.
-  static constexpr int MaxSide = 64;
+  // Shapes larger than this on a side are rasterized as usual. Up to it, copying a stamp's
+  // runs costs a fraction of rasterizing a path: blocks at 100 % are well inside it.
+  static constexpr int MaxSide = 256;
   // Room around the shape in the image it is worked out on, and the distance the shape keeps
   // from the device's edges when a stamp is used.
   static constexpr int Margin = 4;
-  // Keys kept before the cache starts afresh.
+  // Keys, and runs of all stamps, kept before the cache starts afresh.
   static constexpr size_t MaxKeys = 8192;
+  static constexpr size_t MaxRuns = size_t{1} << 20;
 
   // Paints the shape in opaque white on the painter it is given, in the coordinates its
   // bounds are given in.
@@ -79,4 +81,5 @@ private:
   static std::unique_ptr<std::vector<TPixelRun>> Rasterize(const TRect& bounds, const TPaint& paint);
 
   std::unordered_map<TStampKey, TEntry, TStampKeyHash> FEntries;
+  size_t FRunCount = 0;
 };

@@ -17,7 +17,7 @@ namespace {
 
 // Wide enough that far positions show whether a shape's pixels depend on where it lies.
 constexpr int Width = 1400;
-constexpr int Height = 90;
+constexpr int Height = 240;
 
 std::string FirstDifference(const QImage& stamped, const QImage& painted) {
   const QImage a = stamped.convertToFormat(QImage::Format_RGB32);
@@ -77,8 +77,9 @@ struct TShape {
 TShape RandomShape(TRandomShapes& random) {
   TShape shape;
   shape.Kind = static_cast<TShapeKind>(random.Between(0, skKinds - 1));
-  // Mostly the few pixels of a diagram seen whole; now and then beyond the stamp size.
-  const int most = random.Chance(10) ? 80 : 20;
+  // Mostly the few pixels of a diagram seen whole; now and then a block at 100 %, or
+  // beyond the stamp size.
+  const int most = random.Chance(5) ? 300 : random.Chance(10) ? 120 : 20;
   shape.Width = random.Between(1, most);
   shape.Height = random.Between(1, most);
   shape.CornerX = random.Between(-10, 30);
