@@ -77,7 +77,7 @@ TvxDiagram::~TvxDiagram() {
   FTopRuler.reset();
   FLeftRuler.reset();
   FLayers.reset();
-  FSubList.clear();
+  ForgetSubscribers();
 }
 
 // --- Lists ----------------------------------------------------------------------------------
@@ -103,15 +103,18 @@ int TvxDiagram::SelectedCount(TDiagramControlFilter filter) const {
                                         [&](const TDiagramControl* c) { return MatchesFilter(c, filter); }));
 }
 
+// The selection list holds every selected element of the diagram once (blocks are listed
+// in Blocks, lines in Links), so the counts walk the selection, not the whole diagram: the
+// idle update of the commands asks for them over large diagrams.
 int TvxDiagram::SelectedBlockCount(TDiagramControlFilter filter) const {
-  return static_cast<int>(std::count_if(FBlocks.begin(), FBlocks.end(), [&](const TDiagramControl* c) {
-    return c->Selected() && MatchesFilter(c, filter);
+  return static_cast<int>(std::count_if(FSelecteds.begin(), FSelecteds.end(), [&](const TDiagramControl* c) {
+    return c->IsBlock() && !c->IsSelectionBlock() && c->Selected() && MatchesFilter(c, filter);
   }));
 }
 
 int TvxDiagram::SelectedLinkCount() const {
-  return static_cast<int>(
-      std::count_if(FLinks.begin(), FLinks.end(), [](const TDiagramControl* c) { return c->Selected(); }));
+  return static_cast<int>(std::count_if(FSelecteds.begin(), FSelecteds.end(),
+                                        [](const TDiagramControl* c) { return c->IsLine() && c->Selected(); }));
 }
 
 int TvxDiagram::IndexOfDControl(const TDiagramControl* control) const {
@@ -386,15 +389,35 @@ void TvxDiagram::Assign(const QObject* source) {
   restoreNames();
 }
 
+IDiagramSubscriber::~IDiagramSubscriber() {
+  const std::vector<TvxDiagram*> diagrams = FSubscribedTo;
+  for (TvxDiagram* diagram : diagrams) diagram->RemoveSubscriber(this);
+}
+
 void TvxDiagram::AddSubscriber(IDiagramSubscriber* subscriber) {
-  if (subscriber) FSubList.push_back(subscriber);
+  if (!subscriber) return;
+  FSubList.push_back(subscriber);
+  subscriber->FSubscribedTo.push_back(this);
+}
+
+void TvxDiagram::RemoveSubscriber(IDiagramSubscriber* subscriber) {
+  if (!subscriber) return;
+  std::erase(FSubList, subscriber);
+  std::erase(subscriber->FSubscribedTo, this);
+}
+
+void TvxDiagram::ForgetSubscribers() {
+  for (IDiagramSubscriber* subscriber : FSubList) std::erase(subscriber->FSubscribedTo, this);
+  FSubList.clear();
 }
 
 void TvxDiagram::RefreshToolbars() {
   TDgrNotificationInfo info;
   info.Event = deLibraryChanged;
+  // A subscriber may remove another (or itself) while it is notified.
   const std::vector<IDiagramSubscriber*> subscribers = FSubList;
-  for (IDiagramSubscriber* subscriber : subscribers) subscriber->DgrNotification(info);
+  for (IDiagramSubscriber* subscriber : subscribers)
+    if (std::find(FSubList.begin(), FSubList.end(), subscriber) != FSubList.end()) subscriber->DgrNotification(info);
 }
 
 // --- Block painting hooks -------------------------------------------------------------------

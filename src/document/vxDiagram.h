@@ -99,14 +99,24 @@ struct TDgrNotificationInfo {
   TDgrEvent Event = deLibraryChanged;
 };
 
-// Windows that rebuild themselves when the library of element kinds changes.
+class TvxDiagram;
+
+// Windows that rebuild themselves when the library of element kinds changes. A subscriber
+// that goes leaves the lists of the diagrams it subscribed to, and a diagram that goes is
+// forgotten by its subscribers, so neither side ever calls the other after it is gone.
 class IDiagramSubscriber {
 public:
-  virtual ~IDiagramSubscriber() = default;
+  IDiagramSubscriber() = default;
+  IDiagramSubscriber(const IDiagramSubscriber&) = delete;
+  IDiagramSubscriber& operator=(const IDiagramSubscriber&) = delete;
+  virtual ~IDiagramSubscriber();
   virtual void DgrNotification(const TDgrNotificationInfo& info) = 0;
+
+private:
+  friend class TvxDiagram;
+  std::vector<TvxDiagram*> FSubscribedTo;
 };
 
-class TvxDiagram;
 using TDiagramNotifyEvent = std::function<void(TvxDiagram* sender)>;
 using TDControlEvent = std::function<void(TvxDiagram* sender, TDiagramControl* control)>;
 using TDiagramLinkEvent =
@@ -420,6 +430,8 @@ public:
   // not copied at run time). Anything else raises EConvertError. Both names survive.
   void Assign(const QObject* source);
   void AddSubscriber(IDiagramSubscriber* subscriber);
+  // Drops every subscription of the subscriber; one being notified is not called after it.
+  void RemoveSubscriber(IDiagramSubscriber* subscriber);
   void RefreshToolbars();
   // Extent and scroll ranges follow the content (the coordinates code fills this in).
   virtual void RecalcExtent();
@@ -899,6 +911,7 @@ private:
   void SmoothScroll(TDiagramScrollBar* bar, int delta, int steps);
   bool WheelStep(TShiftState shift, bool down);
   bool MatchesFilter(const TDiagramControl* control, TDiagramControlFilter filter) const;
+  void ForgetSubscribers();
 
   // Element lists: references only; the owner frees the elements.
   std::vector<TDiagramControl*> FDControls;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
 using namespace DiagramSelection;
 
@@ -503,21 +504,41 @@ bool TdmDgrEditorActions::NewDiagram() {
   if (!ConfirmDiscard(QStringLiteral("Create new diagram and discard changes?"))) return false;
   TvxDiagram& diagram = *FDiagram;
   diagram.Clear();
-  // Settings a file brought along go back to those of a fresh diagram, then the start
-  // configuration applies; the history starts after it, so a first Undo keeps it.
-  TvxDiagram* fresh = Create<TvxDiagram>(nullptr);
-  try {
-    diagram.Assign(fresh);
-  } catch (...) {
-    Free(fresh);
-    throw;
-  }
-  Free(fresh);
-  if (OnConfigureDiagram) OnConfigureDiagram(diagram);
+  ApplyStartSettings();
+  // The history starts after the configuration, so a first Undo keeps it.
   diagram.ClearUndoStack();
   FState->Reset(true);
   SetCurrentDiagramFileName({});
   return true;
+}
+
+namespace {
+
+// A diagram used for a moment, freed however the use ends.
+void UseScratchDiagram(QWidget* owner, const std::function<void(TvxDiagram&)>& use) {
+  TvxDiagram* scratch = Create<TvxDiagram>(owner);
+  try {
+    use(*scratch);
+  } catch (...) {
+    Free(scratch);
+    throw;
+  }
+  Free(scratch);
+}
+
+// Reads the file into a hidden diagram: raises whatever loading it would raise.
+void CheckDiagramFile(const QString& fileName) {
+  QWidget owner;
+  UseScratchDiagram(&owner, [&](TvxDiagram& scratch) { scratch.LoadFromFile(fileName); });
+}
+
+}  // namespace
+
+void TdmDgrEditorActions::ApplyStartSettings() {
+  // Settings a file brought along go back to those of a fresh diagram, then the start
+  // configuration applies.
+  UseScratchDiagram(nullptr, [this](TvxDiagram& fresh) { FDiagram->Assign(&fresh); });
+  if (OnConfigureDiagram) OnConfigureDiagram(*FDiagram);
 }
 
 bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
@@ -528,7 +549,12 @@ bool TdmDgrEditorActions::OpenDiagram(const QString& fileName) {
     name = DiagramPrompts().OpenFileName(QStringLiteral("Select diagram file"), QtFileFilter(DiagramFileFilter));
   if (name.isEmpty()) return false;
   if (!ConfirmDiscard(QStringLiteral("Open new diagram and discard current changes?"))) return false;
-  // A failed load raises here and leaves the open diagram, its name and its state alone.
+  // A file that cannot be read raises here and leaves the open diagram, its name and its
+  // state alone.
+  CheckDiagramFile(name);
+  // What the file does not say is what a new diagram of the designer shows, not what the
+  // diagram before it said.
+  ApplyStartSettings();
   FDiagram->LoadFromFile(name);
   FState->Reset(false);
   SetCurrentDiagramFileName(name);

@@ -109,6 +109,8 @@ private:
   void Register(QAction* action, int list);
   void CommitTextEditor();
   bool ConfirmDiscard(const QString& question);
+  // A new diagram's settings with the start configuration on top (OnConfigureDiagram).
+  void ApplyStartSettings();
   // The name Save As chose (".dgr" added, overwrite confirmed), or empty when cancelled.
   QString AskSaveName();
   bool SaveTo(const QString& fileName);

@@ -39,7 +39,7 @@
 QString TEditorProgramInfo::Name() { return QStringLiteral("Diagram Editor"); }
 QString TEditorProgramInfo::Version() { return QStringLiteral(DIAGRAM_EDITOR_VERSION); }
 QString TEditorProgramInfo::Licence() {
-  return QStringLiteral("Distributed under the licence terms shipped with its documentation.");
+  return QStringLiteral("GNU Lesser General Public License, version 3 or later");
 }
 
 void ConfigureDesignerDiagram(TvxDiagram& diagram) {
@@ -164,6 +164,17 @@ void TDiagramEditorHost::DesignerCreated(QObject* sender) {
     RunGuarded([&] { restored = recovery->OfferRestore(); });
     if (!restored && !file.isEmpty()) RunGuarded([&] { actions->OpenDiagram(file); });
   });
+  if (QuitWhenIdle) CloseWhenIdle(*form);
+}
+
+void TDiagramEditorHost::CloseWhenIdle(TfmDiagramEditor& form) {
+  // The first idle run after the window is shown (and has painted): the program is ready.
+  auto hook = std::make_shared<int>(0);
+  *hook = TIdleHooks::Add(&form, [&form, hook] {
+    if (!form.isVisible()) return;
+    TIdleHooks::Remove(*hook);
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+  });
 }
 
 void TDiagramEditorHost::AddRecentFiles(TfmDiagramEditor& form) {
@@ -222,7 +233,7 @@ void TDiagramEditorHost::AddAboutMenu(TfmDiagramEditor& form) {
 void TDiagramEditorHost::ShowAbout() {
   DiagramPrompts().ShowInformation(
       QStringLiteral("About %1").arg(TEditorProgramInfo::Name()),
-      QStringLiteral("%1\nVersion %2\n\n%3")
+      QStringLiteral("%1\nVersion %2\n\nLicence: %3")
           .arg(TEditorProgramInfo::Name(), TEditorProgramInfo::Version(), TEditorProgramInfo::Licence()));
 }
 
@@ -266,6 +277,7 @@ int RunDiagramEditorProgram(int argc, char** argv) {
   }
   for (qsizetype i = 1; i < arguments.size(); ++i)
     if (!arguments[i].startsWith(QStringLiteral("--"))) host.FileToOpen = arguments[i];
+  host.QuitWhenIdle = arguments.contains(QStringLiteral("--quit-when-idle"));
   // The program's users get the editing aids; hosts embedding the widget choose for themselves.
   DefaultInteractionOptions().LinesFollowDrags = true;
   DefaultInteractionOptions().AlignmentGuides = true;

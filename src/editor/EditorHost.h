@@ -60,6 +60,8 @@ public:
 
   // A file to open once the designer is up (command line).
   QString FileToOpen;
+  // Closes the designer as soon as it is shown and the program is idle (start-up timing).
+  bool QuitWhenIdle = false;
   // Where unsaved work is written for recovery (the per-user folder unless set), and how often.
   QString RecoveryFolder;
   int AutosaveInterval = 60000;
@@ -72,10 +74,11 @@ public:
   // Where the user guide shipped with the program is, or empty.
   static QString UserGuidePath();
   void AddAboutMenu(TfmDiagramEditor& form);
+  void CloseWhenIdle(TfmDiagramEditor& form);
   void ShowAbout();
   void ShowShortcuts(TfmDiagramEditor& form);
 };
 
-// The program: "--list-shortcuts" prints the shortcut table and exits; a file name argument
-// is opened. Answers the exit code.
+// The program: "--list-shortcuts" prints the shortcut table and exits; "--quit-when-idle"
+// closes the designer once it is shown and idle; a file name argument is opened. Answers the exit code.
 int RunDiagramEditorProgram(int argc, char** argv);

@@ -1,8 +1,7 @@
 #pragma once
-// The diagram's library-changed notification as a Qt signal. The diagram keeps plain
-// pointers to its subscribers and has no way to drop one, so windows that may go before
-// the diagram do not subscribe themselves: they connect to this notifier, a child of the
-// diagram (one per diagram, made on first use), and Qt disconnects them when they go.
+// The diagram's library-changed notification as a Qt signal: windows connect to this
+// notifier, a child of the diagram (one per diagram, made on first use), and Qt
+// disconnects them when they go. It is the diagram's one subscriber for all of them.
 
 #include <QObject>
 #include <memory>

@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -82,6 +83,14 @@ void TQtDiagramPrompts::ShowError(const QString& text) {
 
 void TQtDiagramPrompts::ShowInformation(const QString& title, const QString& text) {
   QMessageBox::about(DialogParent(), title, text);
+}
+
+std::optional<QString> TQtDiagramPrompts::InputText(const QString& title, const QString& prompt,
+                                                     const QString& preset) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, preset, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 QString TQtDiagramPrompts::OpenFileName(const QString& title, const QString& filter) {

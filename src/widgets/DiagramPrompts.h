@@ -1,6 +1,6 @@
 #pragma once
 // Every question the editing commands put to the user goes through one interface: message
-// questions, errors, file names, colours, fonts, gradients and shadows. The program runs
+// questions, errors, typed texts, file names, colours, fonts, gradients and shadows. The program runs
 // with the Qt dialogs; tests install scripted answers.
 
 #include "platform/GraphicsTypes.h"
@@ -24,6 +24,8 @@ public:
   virtual TPromptAnswer Ask(const QString& text, TPromptButtons buttons) = 0;
   virtual void ShowError(const QString& text) = 0;
   virtual void ShowInformation(const QString& title, const QString& text) = 0;
+  // One line of text, starting from preset; nullopt when cancelled.
+  virtual std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset) = 0;
   // filter: a Qt file dialog filter ("Pictures (*.png);;All files (*)"). Empty when cancelled.
   virtual QString OpenFileName(const QString& title, const QString& filter) = 0;
   // preset: the file name the dialog starts with.
@@ -46,6 +48,7 @@ public:
   TPromptAnswer Ask(const QString& text, TPromptButtons buttons) override;
   void ShowError(const QString& text) override;
   void ShowInformation(const QString& title, const QString& text) override;
+  std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset) override;
   QString OpenFileName(const QString& title, const QString& filter) override;
   QString SaveFileName(const QString& title, const QString& filter, const QString& preset) override;
   std::optional<TColor> ChooseColor(TColor initial) override;

@@ -3,6 +3,8 @@
 #include "document/ControlRegistry.h"
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
+#include "elements/Lines.h"
+#include "elements/StretchHandles.h"
 #include "library/PaletteImages.h"
 #include "platform/Pictures.h"
 
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <numbers>
 
 void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset) {
   const double width = block->Width();
@@ -91,22 +94,60 @@ bool HasPaintedPixels(const QImage& image) {
   return false;
 }
 
+// The handles of a line glyph: from the bottom left to the top right corner, the handles
+// between (arcs, curves) off the diagonal on alternate sides.
+void LayOutLineGlyph(TCustomDiagramLine* line, int side) {
+  TStretchHandles* handles = line->Handles();
+  const int count = handles->Count();
+  if (count < 2) return;
+  const double inset = side / 8.0;
+  const double length = side - 2 * inset;
+  const double bend = side / 5.0;
+  const double diagonal = std::numbers::sqrt2 / 2;
+  for (int i = 0; i < count; ++i) {
+    const double along = static_cast<double>(i) / (count - 1);
+    const double off = (i == 0 || i == count - 1) ? 0 : (i % 2 ? bend : -bend);
+    // Along the diagonal, then perpendicular to it.
+    const double x = inset + along * length - off * diagonal;
+    const double y = side - inset - along * length - off * diagonal;
+    handles->Handle(i)->SetOrPoint({x, y});
+  }
+}
+
+// The glyph square of the diagram drawn at scale; null when nothing was painted.
+QImage RenderGlyph(const TGlyphDiagram& diagram, double scale) {
+  const int pixels = static_cast<int>(std::lround(kGlyphSize * scale));
+  const QImage drawn = diagram.Render(scale, true);
+  return HasPaintedPixels(drawn) ? drawn.copy(0, 0, pixels, pixels) : QImage();
+}
+
 }  // namespace
+
+QImage TKindGlyphCache::DrawLineGlyph(const TRegDControl& entry) const {
+  TGlyphDiagram diagram(kGlyphSize);
+  auto* line = qobject_cast<TCustomDiagramLine*>(CreateDControlByID(diagram.Diagram(), entry.DControlID()));
+  if (!line) return {};
+  line->SetDiagram(diagram.Diagram());
+  LayOutLineGlyph(line, kGlyphSize);
+  return RenderGlyph(diagram, FScale);
+}
 
 QImage TKindGlyphCache::DrawGlyph(const TRegDControl& entry) const {
   const int pixels = static_cast<int>(std::lround(kGlyphSize * FScale));
   QImage glyph;
   const bool block = !entry.Data().isEmpty() ||
                      (entry.DControlClass() && InheritsFrom(entry.DControlClass(), &TCustomDiagramBlock::staticMetaObject));
+  const bool line =
+      entry.DControlClass() && InheritsFrom(entry.DControlClass(), &TCustomDiagramLine::staticMetaObject);
   const bool ownGlyph = entry.UseGlyph() && !entry.Glyph()->Empty();
-  if (block && !ownGlyph) {
+  if (line && !ownGlyph) glyph = DrawLineGlyph(entry);
+  if (glyph.isNull() && block && !ownGlyph) {
     TGlyphDiagram diagram(kGlyphSize);
     if (TDiagramControl* element = CreateDControlByID(diagram.Diagram(), entry.DControlID())) {
       element->SetDiagram(diagram.Diagram());
       // A pixel of room keeps outlines on the glyph's edges whole.
       if (TCustomDiagramBlock* fitted = diagram.FitLastBlock(1)) fitted->Shadow()->SetVisible(false);
-      QImage drawn = diagram.Render(FScale, true);
-      if (HasPaintedPixels(drawn)) glyph = drawn.copy(0, 0, pixels, pixels);
+      glyph = RenderGlyph(diagram, FScale);
     }
   }
   if (glyph.isNull()) glyph = ScaledPaletteImage(entry, pixels);

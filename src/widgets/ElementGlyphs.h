@@ -47,9 +47,9 @@ private:
 // when the text is empty or holds no block.
 bool IconFromDiagramText(const QString& text, TBitmap& icon, QWidget* parent = nullptr);
 
-// The glyphs of registered kinds at one scale, each drawn once: blocks by their own
-// painting (a library entry's stored element, or a new element of the entry's class),
-// anything else from its palette image.
+// The glyphs of registered kinds at one scale, each drawn once: blocks and lines by their own
+// painting (a library entry's stored element, or a new element of the entry's class; a line
+// across the square), anything else from its palette image.
 class TKindGlyphCache {
 public:
   explicit TKindGlyphCache(double scale = 1) : FScale(scale) {}
@@ -61,6 +61,7 @@ public:
 
 private:
   QImage DrawGlyph(const TRegDControl& entry) const;
+  QImage DrawLineGlyph(const TRegDControl& entry) const;
   double FScale;
   QHash<QString, QImage> FGlyphs;
 };

@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -44,22 +43,12 @@ QIcon ObjectIcon(const TDgrLibraryItem* item) {
   return QIcon(QPixmap::fromImage(icon));
 }
 
-std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& prompt, const QString& preset) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
-  if (!ok) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 TDgrLibraryManagerEditor::TDgrLibraryManagerEditor(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Library manager"));
   SetDialogFont(this, QStringLiteral("Tahoma"));
   setMinimumSize(180, 200);
-  InputText = [this](const QString& title, const QString& prompt, const QString& preset) {
-    return AskText(this, title, prompt, preset);
-  };
 
   FNewLibrary = NewAction(QStringLiteral("Create new library"), &TDgrLibraryManagerEditor::NewLibrary);
   FNewLibrary->setIcon(PaneIcon(TPaneIcon::Add));
@@ -266,7 +255,7 @@ void TDgrLibraryManagerEditor::NewLibrary() {
   QString answer;
   for (;;) {
     const std::optional<QString> typed =
-        InputText(QStringLiteral("Create new library"), QStringLiteral("Enter library name:"), answer);
+        DiagramPrompts().InputText(QStringLiteral("Create new library"), QStringLiteral("Enter library name:"), answer);
     if (!typed) return;
     answer = *typed;
     const QString name = answer.trimmed();

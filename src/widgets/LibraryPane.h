@@ -5,8 +5,6 @@
 // made elsewhere on idle.
 
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 class QAction;
 class QComboBox;
@@ -43,9 +41,6 @@ public:
   void RefreshObjects();
   // Sorts the objects by caption, or by category when byCategory.
   void SortObjects(bool byCategory);
-
-  // The input box of "Create new library" (title, prompt, preset); nullopt when cancelled.
-  std::function<std::optional<QString>(const QString&, const QString&, const QString&)> InputText;
 
   QComboBox* LibraryBox() const { return FLibraryBox; }
   QTreeWidget* ObjectList() const { return FObjects; }

@@ -412,6 +412,71 @@ TEST(Subscribers, RefreshToolbarsNotifiesInSubscriptionOrder) {
   EXPECT_EQ(log, (QStringList{"a library", "b library"}));
 }
 
+TEST(Subscribers, DestroyedSubscriberIsNeverCalled) {
+  struct Counter : IDiagramSubscriber {
+    int calls = 0;
+    void DgrNotification(const TDgrNotificationInfo&) override { ++calls; }
+  };
+  QWidget form;
+  auto* diagram = Create<TvxDiagram>(&form);
+  auto* other = Create<TvxDiagram>(&form);
+  Counter kept;
+  diagram->AddSubscriber(&kept);
+  {
+    auto gone = std::make_unique<Counter>();
+    diagram->AddSubscriber(gone.get());
+    diagram->AddSubscriber(gone.get());
+    other->AddSubscriber(gone.get());
+  }
+  diagram->RefreshToolbars();
+  other->RefreshToolbars();
+  EXPECT_EQ(kept.calls, 1);
+}
+
+TEST(Subscribers, SubscriberRemovedDuringNotificationIsNotCalled) {
+  struct Remover : IDiagramSubscriber {
+    std::unique_ptr<IDiagramSubscriber>* victim = nullptr;
+    void DgrNotification(const TDgrNotificationInfo&) override { victim->reset(); }
+  };
+  struct Counter : IDiagramSubscriber {
+    int* calls = nullptr;
+    void DgrNotification(const TDgrNotificationInfo&) override { ++*calls; }
+  };
+  QWidget form;
+  auto* diagram = Create<TvxDiagram>(&form);
+  int calls = 0;
+  auto counter = std::make_unique<Counter>();
+  counter->calls = &calls;
+  std::unique_ptr<IDiagramSubscriber> victim = std::move(counter);
+  Remover remover;
+  remover.victim = &victim;
+  diagram->AddSubscriber(&remover);
+  diagram->AddSubscriber(victim.get());
+  diagram->RefreshToolbars();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(victim, nullptr);
+}
+
+TEST(Subscribers, RemovedSubscriberIsSkippedAndOutlivesItsDiagram) {
+  struct Counter : IDiagramSubscriber {
+    int calls = 0;
+    void DgrNotification(const TDgrNotificationInfo&) override { ++calls; }
+  };
+  Counter outliving;
+  Counter removed;
+  {
+    QWidget form;
+    auto* diagram = Create<TvxDiagram>(&form);
+    diagram->AddSubscriber(&outliving);
+    diagram->AddSubscriber(&removed);
+    diagram->RemoveSubscriber(&removed);
+    diagram->RefreshToolbars();
+  }
+  EXPECT_EQ(outliving.calls, 1);
+  EXPECT_EQ(removed.calls, 0);
+  // The diagram is gone: the subscriber's destructor must not reach it (ASan would tell).
+}
+
 TEST(DiagramAssign, CopiesSettingsButNotElementsAndKeepsNames) {
   QWidget form;
   auto* source = Create<TvxDiagram>(&form);

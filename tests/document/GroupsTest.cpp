@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -270,6 +271,51 @@ TEST_F(GroupsTest, AGroupOfZeroWidthIsMovedNotScaled) {
     EXPECT_TRUE(std::isfinite(p.X));
     EXPECT_EQ(p.X, 60);
   }
+}
+
+TEST_F(GroupsTest, SelectedCountsAgreeWithTheElementListsInEveryState) {
+  auto* a = AddBlock(0, 0);
+  auto* b = AddBlock(100, 0);
+  auto* c = AddBlock(200, 0);
+  auto* d = AddBlock(300, 0);
+  auto* line = qobject_cast<TCustomDiagramLine*>(FindClass(QStringLiteral("TDiagramLine"))->Factory(&form));
+  line->SetDiagram(diagram);
+  auto* other = qobject_cast<TCustomDiagramLine*>(FindClass(QStringLiteral("TDiagramLine"))->Factory(&form));
+  other->SetDiagram(diagram);
+  TGroupBlock* group = Group({a, b});
+  auto countBlocks = [&](TDiagramControlFilter filter) {
+    int count = 0;
+    for (int i = 0; i < diagram->BlockCount(); ++i) {
+      TDiagramControl* block = diagram->Blocks(i);
+      const bool passes = filter == cfAll || (filter == cfIgnoreMembers && !block->IsMember()) ||
+                          (filter == cfIgnoreGroups && !block->IsGroup()) ||
+                          (filter == cfIgnoreAsMembers && !block->AsMember());
+      if (block->Selected() && passes) ++count;
+    }
+    return count;
+  };
+  auto countLinks = [&] {
+    int count = 0;
+    for (int i = 0; i < diagram->LinkCount(); ++i) count += diagram->Links(i)->Selected() ? 1 : 0;
+    return count;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> states = {
+      {"nothing", [&] { diagram->UnselectAll(); }},
+      {"the group and its members", [&] { group->SetSelected(true); }},
+      {"one member", [&] { diagram->UnselectAll(); a->SetSelected(true); }},
+      {"a line and a loose block", [&] { diagram->UnselectAll(); line->SetSelected(true); c->SetSelected(true); }},
+      {"everything", [&] { diagram->SelectAll(); }},
+      {"a selected block deleted", [&] { Free(d); }},
+      {"a selected line deleted", [&] { Free(other); }},
+      {"after ungrouping", [&] { diagram->UnselectAll(); group->SetSelected(true); diagram->UngroupSelectedBlocks(); }},
+  };
+  for (const auto& [name, apply] : states) {
+    apply();
+    for (TDiagramControlFilter filter : {cfAll, cfIgnoreMembers, cfIgnoreGroups, cfIgnoreAsMembers})
+      EXPECT_EQ(diagram->SelectedBlockCount(filter), countBlocks(filter)) << name << " filter " << int(filter);
+    EXPECT_EQ(diagram->SelectedLinkCount(), countLinks()) << name;
+  }
+  EXPECT_EQ(diagram->SelectedLinkCount(), 0);
 }
 
 // --- Membership rules and files ------------------------------------------------------------------

@@ -186,11 +186,40 @@ TEST_F(EditorTest, HostConfiguresTheDesignerAndAddsTheAboutMenu) {
   ASSERT_EQ(prompts->Informations.size(), 1);
   EXPECT_TRUE(prompts->Informations[0].contains(TEditorProgramInfo::Version()));
   EXPECT_TRUE(prompts->Informations[0].contains(QStringLiteral("Diagram Editor")));
+  EXPECT_TRUE(prompts->Informations[0].contains(
+      QStringLiteral("Licence: GNU Lesser General Public License, version 3 or later")));
   for (QAction* item : about->actions())
     if (item->objectName() == QStringLiteral("acUserGuide")) item->trigger();
   ASSERT_EQ(opened.size(), 1);
   EXPECT_TRUE(opened[0].isLocalFile()) << "the program's own documentation";
   designer.Actions()->DocumentState()->Reset(false);
+}
+
+TEST_F(EditorTest, QuitWhenIdleClosesTheDesignerOnceShownAndConfigured) {
+  TDiagramEditorHost host;
+  host.Prepare(dir.path());
+  host.RecoveryFolder = FilePath(QStringLiteral("recovery"));
+  host.QuitWhenIdle = true;
+  int shown = 0, closed = 0;
+  bool configured = false, timedOut = false;
+  host.DiagramEditor1->OnCreateDesigner = [&](QObject* sender) { host.DesignerCreated(sender); };
+  host.DiagramEditor1->OnShowDesigner = [&](QObject* sender) {
+    ++shown;
+    configured = static_cast<TfmDiagramEditor*>(sender)->Diagram()->WheelZoom();
+  };
+  host.DiagramEditor1->OnCloseDesigner = [&](QObject*) { ++closed; };
+  QTimer::singleShot(20000, &host, [&] {
+    if (TfmDiagramEditor* open = host.DiagramEditor1->Form()) {
+      timedOut = true;
+      open->close();
+    }
+  });
+  host.DiagramEditor1->Execute();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(configured);
+  EXPECT_TRUE(prompts->Questions.isEmpty());
 }
 
 TEST_F(EditorTest, RecentFilesFollowOpeningAndSaving) {

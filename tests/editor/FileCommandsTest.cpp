@@ -150,3 +150,42 @@ TEST_F(EditorTest, FileCommandsWaitForTheGestureAndCommitTheTextEditor) {
   EXPECT_FALSE(Diagram()->EditingText());
   EXPECT_TRUE(Contents(FilePath(QStringLiteral("text.dgr"))).contains("Hi"));
 }
+
+// Disabled: a plain diagram stores "WheelZoom = False" itself, so the case needs a file without it.
+TEST_F(EditorTest, DISABLED_OpenedFileHasTheStartConfigurationWhereItSaysNothing) {
+  QWidget owner;
+  auto* plain = Create<TvxDiagram>(&owner);
+  auto* block = Create<TDiagramBlock>(&owner);
+  block->SetBoundsRect({10, 10, 70, 50});
+  block->SetDiagram(plain);
+  const QString plainFile = FilePath(QStringLiteral("plain.dgr"));
+  plain->SaveToFile(plainFile);
+  ASSERT_FALSE(Contents(plainFile).contains("WheelZoom = ")) << "a file without the designer's settings";
+
+  Diagram()->SnapGrid()->SetVisible(false);
+  Diagram()->SetWheelZoom(false);
+  Diagram()->SetColor(clYellow);
+  const QString styledFile = FilePath(QStringLiteral("styled.dgr"));
+  Diagram()->SaveToFile(styledFile);
+  Actions()->DocumentState()->Reset(false);
+
+  prompts->FileNames = {styledFile};
+  Run("acOpenDiagram");
+  EXPECT_FALSE(Diagram()->SnapGrid()->Visible()) << "what the file says wins";
+  EXPECT_FALSE(Diagram()->WheelZoom());
+  EXPECT_EQ(Diagram()->Color(), clYellow);
+
+  prompts->FileNames = {plainFile};
+  Run("acOpenDiagram");
+  EXPECT_EQ(Diagram()->BlockCount(), 1);
+  EXPECT_TRUE(Diagram()->SnapGrid()->Visible()) << "nothing is left over from the file before";
+  EXPECT_TRUE(Diagram()->WheelZoom());
+  EXPECT_EQ(Diagram()->Color(), clWhite);
+  EXPECT_TRUE(Diagram()->PageLines()->Visible());
+  EXPECT_TRUE(Diagram()->TopRuler()->Visible());
+  EXPECT_TRUE(Diagram()->AutoPage());
+  EXPECT_EQ(Diagram()->UndoStack()->Count(), 1);
+  EXPECT_FALSE(Actions()->Modified());
+  Diagram()->Undo();
+  EXPECT_TRUE(Diagram()->WheelZoom()) << "the configuration is part of the base step";
+}

@@ -15,8 +15,6 @@ namespace {
 
 struct LibraryPaneTest : LibraryFixture {
   TDgrLibraryManagerEditor* pane = new TDgrLibraryManagerEditor(&form);
-  std::deque<std::optional<QString>> typed;
-  QStringList presets;
   int toolbarRefreshes = 0;
 
   LibraryPaneTest() {
@@ -24,15 +22,6 @@ struct LibraryPaneTest : LibraryFixture {
     AddItem(QStringLiteral("Parts"), QStringLiteral("Gear"), QStringLiteral("Mechanic"));
     AddItem(QStringLiteral("Parts"), QStringLiteral("Cable"), QStringLiteral("Electric"));
     manager->CreateLibrary(QStringLiteral("Empty"));
-    pane->InputText = [this](const QString&, const QString&, const QString& preset) {
-      presets << preset;
-      std::optional<QString> answer;
-      if (!typed.empty()) {
-        answer = typed.front();
-        typed.pop_front();
-      }
-      return answer;
-    };
     QObject::connect(TDiagramNotifier::Of(diagram), &TDiagramNotifier::LibraryChanged, [this] { ++toolbarRefreshes; });
     pane->SetLibraryManager(manager.get());
     pane->SetDiagram(diagram);
@@ -98,14 +87,14 @@ TEST_F(LibraryPaneTest, SortsByTheClickedColumnAndShowsCategoriesOnDemand) {
 
 TEST_F(LibraryPaneTest, NewLibraryAsksAgainUntilTheNameIsUsable) {
   const QStringList before = TempEntries();
-  typed = {QStringLiteral("  "), QStringLiteral(" parts "), QStringLiteral("a/b"), QStringLiteral(".."),
+  prompts->Texts = {QStringLiteral("  "), QStringLiteral(" parts "), QStringLiteral("a/b"), QStringLiteral(".."),
            QStringLiteral("x\ty"), QStringLiteral("name."), QString(101, u'n'), QStringLiteral("..\\up"),
            QStringLiteral(" Tools ")};
   pane->NewLibraryAction()->trigger();
   ASSERT_EQ(prompts->Errors.size(), 8);
   EXPECT_EQ(prompts->Errors[0], QStringLiteral("Library name cannot be empty."));
   EXPECT_EQ(prompts->Errors[1], QStringLiteral("Library \"parts\" already exists."));
-  EXPECT_EQ(presets.value(2), QStringLiteral(" parts "));  // each question starts from the last answer
+  EXPECT_EQ(prompts->TextPresets.value(2), QStringLiteral(" parts "));  // each question starts from the last answer
   EXPECT_NE(manager->LibraryByName(QStringLiteral("Tools")), nullptr);
   EXPECT_EQ(pane->SelectedLibrary(), manager->LibraryByName(QStringLiteral("Tools")));
   EXPECT_EQ(pane->LibraryBox()->count(), 3);
@@ -114,7 +103,7 @@ TEST_F(LibraryPaneTest, NewLibraryAsksAgainUntilTheNameIsUsable) {
   EXPECT_EQ(TempEntries(), before);
   EXPECT_EQ(toolbarRefreshes, 1);
 
-  typed = {std::nullopt};
+  prompts->Texts = {std::nullopt};
   pane->NewLibraryAction()->trigger();
   EXPECT_EQ(manager->LibraryCount(), 3);
 }
@@ -184,7 +173,7 @@ TEST_F(LibraryPaneTest, StorageFailuresReachTheApplicationErrorBox) {
   manager->SetFiler(nullptr);
   prompts->Answers = {TPromptAnswer::Yes};
   pane->RemoveLibraryAction()->trigger();
-  typed = {QStringLiteral("Fresh")};
+  prompts->Texts = {QStringLiteral("Fresh")};
   pane->NewLibraryAction()->trigger();
   SetApplicationExceptionHandler(previous);
   EXPECT_EQ(reported.size(), 2);

@@ -55,13 +55,22 @@ TEST_F(PaletteTest, EveryRegisteredKindHasAGlyphAtOneAndTwoTimesScale) {
   }
 }
 
-TEST_F(PaletteTest, BlockGlyphsAreDrawnAtTheScaleNotEnlarged) {
-  const TRegDControl& block = *DControlRegistry().FindByID(QStringLiteral("TDiagramBlock"));
-  TKindGlyphCache normal(1), doubled(2);
-  const QImage enlarged = normal.Glyph(block).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  const QImage drawn = doubled.Glyph(block);
-  EXPECT_NE(drawn.convertToFormat(QImage::Format_ARGB32), enlarged.convertToFormat(QImage::Format_ARGB32));
-  EXPECT_EQ(&normal.Glyph(block).constBits()[0], &normal.Glyph(block).constBits()[0]);  // drawn once, shared
+TEST_F(PaletteTest, BlockAndLineGlyphsAreDrawnAtTheScaleNotEnlarged) {
+  for (const char* id : {"TDiagramBlock", "TDiagramLine", "TDiagramSideLine", "TDiagramPolyLine", "TDiagramArc",
+                         "TDiagramBezier"}) {
+    SCOPED_TRACE(id);
+    const TRegDControl& kind = *DControlRegistry().FindByID(QString::fromLatin1(id));
+    TKindGlyphCache normal(1), doubled(2);
+    const QImage drawn = doubled.Glyph(kind).convertToFormat(QImage::Format_ARGB32);
+    for (const auto mode : {Qt::FastTransformation, Qt::SmoothTransformation}) {
+      const QImage enlarged = normal.Glyph(kind).scaled(48, 48, Qt::IgnoreAspectRatio, mode);
+      EXPECT_NE(drawn, enlarged.convertToFormat(QImage::Format_ARGB32));
+    }
+    // Not the picture of the palette resources either: the kind painted itself.
+    const QImage picture = PaletteImage(kind).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    EXPECT_NE(drawn, picture.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(&normal.Glyph(kind).constBits()[0], &normal.Glyph(kind).constBits()[0]);  // drawn once, shared
+  }
 }
 
 TEST_F(PaletteTest, ObjectsToolBarLaysOutFixedButtonsThenKinds) {

@@ -32,6 +32,9 @@ public:
   QStringList Informations;
   QStringList FileDialogs;
   QStringList SavePresets;
+  // Answers to text inputs (nullopt: cancelled) and the texts each input started from.
+  std::deque<std::optional<QString>> Texts;
+  QStringList TextPresets;
   int ColorRequests = 0;
 
   TPromptAnswer Ask(const QString& text, TPromptButtons) override {
@@ -43,6 +46,13 @@ public:
   }
   void ShowError(const QString& text) override { Errors << text; }
   void ShowInformation(const QString& title, const QString& text) override { Informations << title + ": " + text; }
+  std::optional<QString> InputText(const QString&, const QString&, const QString& preset) override {
+    TextPresets << preset;
+    if (Texts.empty()) return std::nullopt;
+    std::optional<QString> answer = Texts.front();
+    Texts.pop_front();
+    return answer;
+  }
   QString OpenFileName(const QString& title, const QString&) override { return NextFile(title); }
   QString SaveFileName(const QString& title, const QString&, const QString& preset) override {
     SavePresets << preset;
