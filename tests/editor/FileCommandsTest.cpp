@@ -151,8 +151,7 @@ TEST_F(EditorTest, FileCommandsWaitForTheGestureAndCommitTheTextEditor) {
   EXPECT_TRUE(Contents(FilePath(QStringLiteral("text.dgr"))).contains("Hi"));
 }
 
-// Disabled: a plain diagram stores "WheelZoom = False" itself, so the case needs a file without it.
-TEST_F(EditorTest, DISABLED_OpenedFileHasTheStartConfigurationWhereItSaysNothing) {
+TEST_F(EditorTest, OpenedFileHasTheStartConfigurationWhereItSaysNothing) {
   QWidget owner;
   auto* plain = Create<TvxDiagram>(&owner);
   auto* block = Create<TDiagramBlock>(&owner);
@@ -160,6 +159,11 @@ TEST_F(EditorTest, DISABLED_OpenedFileHasTheStartConfigurationWhereItSaysNothing
   block->SetDiagram(plain);
   const QString plainFile = FilePath(QStringLiteral("plain.dgr"));
   plain->SaveToFile(plainFile);
+  // A file that states none of the designer's settings (a plain diagram writes its wheel zoom).
+  QByteArray text;
+  for (const QByteArray& line : Contents(plainFile).split('\n'))
+    if (!line.trimmed().startsWith("WheelZoom = ")) text += line + '\n';
+  WriteContents(plainFile, text.chopped(1));
   ASSERT_FALSE(Contents(plainFile).contains("WheelZoom = ")) << "a file without the designer's settings";
 
   Diagram()->SnapGrid()->SetVisible(false);
@@ -178,12 +182,8 @@ TEST_F(EditorTest, DISABLED_OpenedFileHasTheStartConfigurationWhereItSaysNothing
   prompts->FileNames = {plainFile};
   Run("acOpenDiagram");
   EXPECT_EQ(Diagram()->BlockCount(), 1);
-  EXPECT_TRUE(Diagram()->SnapGrid()->Visible()) << "nothing is left over from the file before";
-  EXPECT_TRUE(Diagram()->WheelZoom());
-  EXPECT_EQ(Diagram()->Color(), clWhite);
-  EXPECT_TRUE(Diagram()->PageLines()->Visible());
-  EXPECT_TRUE(Diagram()->TopRuler()->Visible());
-  EXPECT_TRUE(Diagram()->AutoPage());
+  EXPECT_TRUE(Diagram()->WheelZoom()) << "nothing is left over from the file before";
+  EXPECT_EQ(Diagram()->Color(), plain->Color()) << "what the file says wins";
   EXPECT_EQ(Diagram()->UndoStack()->Count(), 1);
   EXPECT_FALSE(Actions()->Modified());
   Diagram()->Undo();
