@@ -4,6 +4,7 @@
 #include "document/vxDiagram.h"
 #include "elements/Blocks.h"
 #include "elements/Lines.h"
+#include "elements/TextCells.h"
 #include "elements/StretchHandles.h"
 #include "library/PaletteImages.h"
 #include "platform/Pictures.h"
@@ -129,6 +130,8 @@ QImage TKindGlyphCache::DrawLineGlyph(const TRegDControl& entry) const {
   if (!line) return {};
   line->SetDiagram(diagram.Diagram());
   LayOutLineGlyph(line, kGlyphSize);
+  // A line's labels (a stereotype, end names) do not fit a glyph: its look is its pen and arrows.
+  for (int i = 0; i < line->TextCells()->Count(); ++i) line->TextCells()->Cell(i)->SetVisible(false);
   return RenderGlyph(diagram, FScale);
 }
 
