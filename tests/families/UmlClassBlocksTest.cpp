@@ -334,6 +334,25 @@ TEST_F(UmlAssociationClass, OffsetsAndAnchorsSurviveFilesAndUndo) {
   EXPECT_NE(restored->LeftLink()->AnchorLink(), nullptr);
 }
 
+TEST_F(UmlAssociationClass, APastedCopyHangsOnThePastedLine) {
+  DropOnAssociation(block->LeftHandle());
+  diagram->UnselectAll();
+  block->SetSelected(true);
+  association->SetSelected(true);
+  diagram->CopyToClipboard();
+  diagram->PasteFromClipboard();
+  TUMLAssociationClassBlock* copy = nullptr;
+  for (int i = 0; i < diagram->SelectedCount(); ++i)
+    if (auto* pasted = qobject_cast<TUMLAssociationClassBlock*>(diagram->Selecteds(i))) copy = pasted;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, block);
+  ASSERT_NE(copy->LeftLink()->AnchorLink(), nullptr);
+  const TDiagramControl* line = copy->LeftLink()->AnchorLink()->DControl();
+  EXPECT_NE(line, association) << "the copy hangs on the line pasted with it";
+  EXPECT_TRUE(line->Selected());
+  EXPECT_EQ(block->LeftLink()->AnchorLink()->DControl(), association);
+}
+
 TEST_F(UmlAssociationClass, MovingWithOthersKeepsTheHandleAnchors) {
   DropOnAssociation(block->LeftHandle());
   block->UnlinkUnselectedAnchors();
