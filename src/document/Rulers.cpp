@@ -270,7 +270,8 @@ void TCustomRuler::Draw(TCanvas& canvas, const TRect& rect, int tempOffset, int 
                        .MinorTick = FMinorTickLength,
                        .Divisions = EffectiveDivisions(),
                        .LabelFactor = LabelFactor(),
-                       .Font = FontFingerprint(top ? *FFont : *FFont90)};
+                       .Font = FontFingerprint(top ? *FFont : *FFont90),
+                       .Ticks = {}};
     TTickLayout local = layout;
     for (TTick& tick : local.Ticks) {
       tick.Pos -= top ? rect.Left : rect.Top;
