@@ -8,6 +8,7 @@
 #include "widgets/DiagramNotifier.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -20,6 +21,31 @@ QImage NormalImage(const QImage& glyph) {
   QImage left = glyph.copy(0, 0, glyph.height(), glyph.height());
   left.setDevicePixelRatio(glyph.devicePixelRatio());
   return left;
+}
+
+// The delete and cancel-insert buttons: a host's registered picture, else drawn here at the
+// screen's pixel ratio (a red cross, a pointer).
+QImage FixedButtonGlyph(const QString& resource, bool pointer, qreal scale) {
+  const QImage registered = GlyphResource(resource);
+  if (!registered.isNull()) return registered;
+  const int pixels = qRound(kGlyphSize * scale);
+  QImage glyph(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  glyph.fill(Qt::transparent);
+  QPainter painter(&glyph);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
+  if (pointer) {
+    painter.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({{7, 3}, {7, 19}, {11, 15.5}, {14, 21.5}, {16.5, 20.3}, {13.6, 14.5}, {18.5, 14.5}}));
+  } else {
+    painter.setPen(QPen(QColor(200, 40, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+    painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+  }
+  painter.end();
+  glyph.setDevicePixelRatio(scale);
+  return glyph;
 }
 
 bool Inherits(const TRegDControl& entry, const QMetaObject* base) {
@@ -158,7 +184,10 @@ TDiagramButton* TDiagramToolBar::AddButton(const QString& name, TDiagramAction* 
   button->setObjectName(name);
   button->setDefaultAction(action);
   button->setText(QString());
-  button->setIcon(QIcon(QPixmap::fromImage(NormalImage(glyph))));
+  const QIcon icon(QPixmap::fromImage(NormalImage(glyph)));
+  // A button takes its action's icon again whenever the action changes (enabled, checked).
+  if (action->icon().isNull()) action->setIcon(icon);
+  button->setIcon(icon);
   button->setAutoRaise(FFlatButtons);
   button->GroupIndex = group;
   const bool vertical = FAlign == Qt::LeftEdge || FAlign == Qt::RightEdge;
@@ -182,12 +211,13 @@ void TDiagramToolBar::Rebuild() {
   }
   int position = 0;
   if (FButtons.testFlag(dbDelete)) {
-    AddButton(QStringLiteral("Delete"), FActionList[1], GlyphResource(QStringLiteral("BLK_DELETE")), position, 0);
+    AddButton(QStringLiteral("Delete"), FActionList[1],
+              FixedButtonGlyph(QStringLiteral("BLK_DELETE"), false, devicePixelRatioF()), position, 0);
     position = FButtonSize + kFixedButtonGap;
   }
   if (FButtons.testFlag(dbCancelInsert)) {
-    AddButton(QStringLiteral("CancelInsert"), FActionList[0], GlyphResource(QStringLiteral("BLK_CANCELINSERT")),
-              position, 2);
+    AddButton(QStringLiteral("CancelInsert"), FActionList[0],
+              FixedButtonGlyph(QStringLiteral("BLK_CANCELINSERT"), true, devicePixelRatioF()), position, 2);
     position += FButtonSize + kFixedButtonGap;
   }
   if (FButtons.testFlag(dbBlocks) || FButtons.testFlag(dbLines)) {

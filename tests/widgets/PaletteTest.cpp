@@ -96,6 +96,19 @@ TEST_F(PaletteTest, ObjectsToolBarLaysOutFixedButtonsThenKinds) {
 
   bar.SetAlign(Qt::LeftEdge);
   EXPECT_EQ(bar.ButtonList()[2]->geometry(), QRect(0, 68, 29, 29));
+
+  // The fixed buttons show a picture too, also after their actions changed.
+  bar.UpdateActions();
+  for (TDiagramButton* button : {bar.ButtonList()[0], bar.ButtonList()[1]}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QPixmap pixmap = button->icon().pixmap(QSize(24, 24));
+    ASSERT_FALSE(pixmap.isNull());
+    const QImage image = pixmap.toImage();
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) painted += qAlpha(image.pixel(x, y)) != 0;
+    EXPECT_GT(painted, 40);
+  }
 }
 
 TEST_F(PaletteTest, ModeDecidesWhetherBlocksShow) {
