@@ -2,6 +2,7 @@
 #include "platform/ColorMaps.h"
 #include "platform/Exceptions.h"
 #include "platform/Pictures.h"
+#include "platform/QtStyles.h"
 #include "platform/ShapeStamps.h"
 
 #include <QFontMetrics>
@@ -72,6 +73,8 @@ QPainter::CompositionMode CopyModeComposition(TCopyMode mode, bool keyed) {
   }
 }
 
+}  // namespace
+
 Qt::BrushStyle QtBrushStyle(TBrushStyle style) {
   switch (style) {
     case bsClear: return Qt::NoBrush;
@@ -85,6 +88,8 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style) {
     default: return Qt::SolidPattern;
   }
 }
+
+namespace {
 
 // On/off run lengths in pixels of the thin styled lines; empty for solid.
 std::vector<int> ThinPenPattern(TPenStyle style) {

@@ -5,6 +5,7 @@
 #include "elements/Lines.h"
 #include "platform/Canvas.h"
 #include "platform/ColorMaps.h"
+#include "platform/QtStyles.h"
 #include "widgets/DiagramActions.h"
 #include "widgets/DiagramPrompts.h"
 
@@ -932,23 +933,6 @@ void TDgrPenWidthSelector::DrawGlyph(QPainter& painter, const QRect& rect) {
 }
 
 // --- Brush style and transparency -------------------------------------------------------------
-
-namespace {
-
-Qt::BrushStyle QtBrushStyle(TBrushStyle style) {
-  switch (style) {
-  case bsClear: return Qt::NoBrush;
-  case bsHorizontal: return Qt::HorPattern;
-  case bsVertical: return Qt::VerPattern;
-  case bsFDiagonal: return Qt::FDiagPattern;
-  case bsBDiagonal: return Qt::BDiagPattern;
-  case bsCross: return Qt::CrossPattern;
-  case bsDiagCross: return Qt::DiagCrossPattern;
-  default: return Qt::SolidPattern;
-  }
-}
-
-}  // namespace
 
 TDgrBrushStyleSelector::TDgrBrushStyleSelector(QWidget* parent) : TDgrCustomSelector(parent) {
   SetUndoLabel(QStringLiteral("brush style"));
