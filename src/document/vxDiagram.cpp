@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/ColorMaps.h"
 #include "platform/Exceptions.h"
+#include "platform/OwnedComponents.h"
 #include "streaming/ComponentStream.h"
 #include "streaming/StreamPrototypes.h"
 
@@ -177,20 +178,35 @@ QString TvxDiagram::FindCompName(const QObject* component, const QString& baseNa
   const QObject* componentOwner = component->parent();
   // Elements owned by the owners searched below are found there through their name index.
   // Of the others only names of the form base + number can take a candidate: their numbers
-  // are marked once, rather than one search of the element list per candidate.
-  std::vector<bool> numberTaken(FDControls.size() + 2, false);
-  for (const TDiagramControl* c : FDControls) {
+  // are marked once, rather than one search per candidate.
+  // An element may have moved to another owner since it came; small lists are read whole.
+  constexpr std::size_t kListReadWhole = 64;
+  if (FDControls.size() <= kListReadWhole || FForeignOwnedDepartures != OwnedComponentDepartures()) {
+    FForeignOwnedControls.clear();
+    for (TDiagramControl* c : FDControls)
+      if (c->parent() != Owner() && c->parent() != this) FForeignOwnedControls.insert(c);
+    FForeignOwnedDepartures = OwnedComponentDepartures();
+  }
+  std::unordered_set<int> numberTaken;
+  for (const TDiagramControl* c : FForeignOwnedControls) {
     const QObject* owner = c->parent();
     if (owner && (owner == componentOwner || owner == Owner() || owner == this)) continue;
-    const int number = NumberAfterBase(c->Name(), base);
-    if (number > 0 && std::size_t(number) < numberTaken.size()) numberTaken[std::size_t(number)] = true;
+    if (const int number = NumberAfterBase(c->Name(), base); number > 0) numberTaken.insert(number);
   }
-  for (int n = 1;; ++n) {
+  // Names that are taken stay taken until one is released: a search of the same base may
+  // resume where the last one found a free number (which its caller may have taken since).
+  TNameSearchMark& mark = FNameSearchMarks[base.toCaseFolded()];
+  const quint64 releases = ComponentNameReleases();
+  const bool resume = mark.Owner == componentOwner && mark.Releases == releases;
+  for (int n = resume ? mark.Number : 1;; ++n) {
     const QString candidate = base + QString::number(n);
     const bool taken = (componentOwner && FindOwnedComponent(componentOwner, candidate)) ||
                        (Owner() && FindOwnedComponent(Owner(), candidate)) || FindOwnedComponent(this, candidate) ||
-                       (std::size_t(n) < numberTaken.size() && numberTaken[std::size_t(n)]);
-    if (!taken) return candidate;
+                       numberTaken.count(n) > 0;
+    if (!taken) {
+      mark = {componentOwner, n, releases};
+      return candidate;
+    }
   }
 }
 
@@ -217,6 +233,7 @@ void TvxDiagram::RegisterControl(TDiagramControl* control) {
   if (control->IsSelectionBlock()) return;  // the selection frame is never listed
   if (control->Name().isEmpty() && !IsLoading()) control->SetName(FindCompName(control, QString()));
   FDControls.push_back(control);
+  if (control->parent() != Owner() && control->parent() != this) FForeignOwnedControls.insert(control);
   FSpatialIndex.ListChanged();
   if (control->IntPaintMode() != pmNormal) FCursorModeControls.insert(control);
   if (control->Selected() && !Contains(FSelecteds, control)) FSelecteds.push_back(control);
@@ -237,6 +254,9 @@ void TvxDiagram::UnregisterControl(TDiagramControl* control) {
   if (FPreviousDControl == control) FPreviousDControl = nullptr;
   StreamRecordsChanged();  // records that referred to it (lines, groups) change
   RemoveFirst(FDControls, control);
+  FForeignOwnedControls.erase(control);
+  // Its name counted as taken only while it was listed.
+  if (control->parent() != Owner() && control->parent() != this) FNameSearchMarks.clear();
   FSpatialIndex.Remove(control);
   FPictures.Forget(control);
   RemoveFirst(FSelecteds, control);
@@ -315,26 +335,38 @@ void TvxDiagram::EndUpdatePos() {
 void TvxDiagram::ClearDControls() {
   if (FDControls.empty()) return;
   // Everything goes, so the lists are emptied first: removing each element from them one
-  // by one searched and shifted them, quadratic in a large diagram. Lines go before blocks,
-  // so no line re-routes around a block that is going too. Each element still leaves the
-  // diagram on its own (its removal event, its links and group).
+  // by one searched and shifted them, quadratic in a large diagram. For the same reason the
+  // elements leave their owner's list of children at once. Lines go before blocks, so no
+  // line re-routes around a block that is going too. Each element still leaves the diagram
+  // on its own (its removal event, its links and group).
   std::vector<QPointer<TDiagramControl>> doomed;
   doomed.reserve(FDControls.size());
   for (TDiagramControl* control : FDControls)
     if (control->IsLine()) doomed.emplace_back(control);
   for (TDiagramControl* control : FDControls)
     if (!control->IsLine()) doomed.emplace_back(control);
+  QObject* owner = ChildOwner();
+  std::vector<QObject*> released;
+  released.reserve(doomed.size());
+  for (const QPointer<TDiagramControl>& control : doomed)
+    if (owner && control->parent() == owner) released.push_back(control.data());
   FDControls.clear();
+  FForeignOwnedControls.clear();
   FSelecteds.clear();
   FCursorModeControls.clear();
   FBlocks.clear();
   FLinks.clear();
+  ReleaseOwnedObjects(owner, released);
   BeginUpdate();
   try {
     for (const QPointer<TDiagramControl>& control : doomed)
       if (control) Free(control.data());
     while (!FDControls.empty()) Free(FDControls.front());  // anything a removal added
   } catch (...) {
+    std::vector<QObject*> survivors;
+    for (const QPointer<TDiagramControl>& control : doomed)
+      if (control) survivors.push_back(control.data());
+    ReadmitOwnedObjects(owner, survivors);
     EndUpdate();
     throw;
   }

@@ -21,6 +21,7 @@
 #include "platform/Pictures.h"
 #include "streaming/ComponentStream.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -927,6 +928,18 @@ private:
   // Elements whose paint mode changed since the last pass (those in a cursor mode among them),
   // so a pass finds the drag shapes without walking every element.
   std::unordered_set<TDiagramControl*> FCursorModeControls;
+  // Listed elements not owned by the diagram or its owner (as of the departure count kept
+  // with them): the only ones whose names a name search must look up one by one.
+  mutable std::unordered_set<TDiagramControl*> FForeignOwnedControls;
+  mutable quint64 FForeignOwnedDepartures = ~quint64(0);
+  // Where the last name search of a base (case folded) for an owner found a free number, and
+  // the count of name releases then: below it every number was taken while that holds.
+  struct TNameSearchMark {
+    const QObject* Owner = nullptr;
+    int Number = 1;
+    quint64 Releases = 0;
+  };
+  mutable QHash<QString, TNameSearchMark> FNameSearchMarks;
 
   int FUpdateCount = 0;
   int FRedrawRequestCount = 0;

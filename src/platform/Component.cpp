@@ -1,4 +1,5 @@
 #include "platform/Component.h"
+#include "platform/OwnedComponents.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
 
@@ -7,6 +8,8 @@
 #include <QMultiHash>
 #include <QPointer>
 #include <QThread>
+#include <atomic>
+#include <unordered_set>
 
 void TPersistent::Assign(const TPersistent* source) {
   if (source) {
@@ -24,7 +27,20 @@ QString TPersistent::ClassName() const { return QString::fromLatin1(metaObject()
 
 TComponent::TComponent(QObject* owner) : TPersistent(owner) {}
 
-TComponent::~TComponent() { DestroyComponents(); }
+namespace {
+std::atomic<quint64> gNameReleases{0};
+std::atomic<quint64> gDepartures{0};
+void NameReleased() { gNameReleases.fetch_add(1, std::memory_order_relaxed); }
+void ChildDeparted() { gDepartures.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+quint64 ComponentNameReleases() { return gNameReleases.load(std::memory_order_relaxed); }
+quint64 OwnedComponentDepartures() { return gDepartures.load(std::memory_order_relaxed); }
+
+TComponent::~TComponent() {
+  if (!objectName().isEmpty()) NameReleased();
+  DestroyComponents();
+}
 
 void TComponent::SetName(const QString& name) {
   if (name == objectName()) return;
@@ -35,6 +51,7 @@ void TComponent::SetName(const QString& name) {
     if (other && other != this)
       throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
   }
+  if (!objectName().isEmpty()) NameReleased();
   setObjectName(name);
 }
 
@@ -107,6 +124,9 @@ public:
     return found;
   }
 
+  // Children taken out of the owner without the removal event.
+  void Forget(QObject* child) { Untrack(child); }
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == FOwner) {
@@ -144,15 +164,22 @@ private:
   void Untrack(QObject* child) {
     auto it = FChildren.find(child);
     if (it == FChildren.end()) return;
+    ChildDeparted();
     QObject::disconnect(it->Renamed);
-    if (!it->Key.isEmpty()) FByName.remove(it->Key, QPointer<QObject>(child));
+    if (!it->Key.isEmpty()) {
+      FByName.remove(it->Key, QPointer<QObject>(child));
+      NameReleased();
+    }
     FChildren.erase(it);
   }
 
   void Rename(QObject* child, const QString& name) {
     auto it = FChildren.find(child);
     if (it == FChildren.end()) return;
-    if (!it->Key.isEmpty()) FByName.remove(it->Key, QPointer<QObject>(child));
+    if (!it->Key.isEmpty()) {
+      FByName.remove(it->Key, QPointer<QObject>(child));
+      NameReleased();
+    }
     it->Key = name.isEmpty() ? QString() : NameKey(name);
     if (!it->Key.isEmpty()) FByName.insert(it->Key, QPointer<QObject>(child));
   }
@@ -182,6 +209,25 @@ TOwnerNameIndex* NameIndexOf(const QObject* owner) {
 }
 
 }  // namespace
+
+void ReleaseOwnedObjects(QObject* owner, const std::vector<QObject*>& objects) {
+  if (!owner || objects.empty()) return;
+  const std::unordered_set<QObject*> leaving(objects.begin(), objects.end());
+  if (TOwnerNameIndex* index = NameIndexes().value(owner))
+    for (QObject* object : objects) index->Forget(object);
+  // children() is the owner's own list. While the owner deletes its children the entries it
+  // has handled are null and stay: removing only live entries never moves the one in hand.
+  auto& children = const_cast<QObjectList&>(owner->children());
+  children.removeIf([&](QObject* child) { return child && child->parent() == owner && leaving.count(child); });
+}
+
+void ReadmitOwnedObjects(QObject* owner, const std::vector<QObject*>& objects) {
+  if (!owner) return;
+  auto& children = const_cast<QObjectList&>(owner->children());
+  std::unordered_set<QObject*> present(children.begin(), children.end());
+  for (QObject* object : objects)
+    if (object && object->parent() == owner && present.insert(object).second) children.append(object);
+}
 
 QObject* FindOwnedComponent(const QObject* owner, const QString& name) {
   if (!owner || name.isEmpty()) return nullptr;

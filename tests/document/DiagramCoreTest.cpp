@@ -33,6 +33,30 @@ TEST_F(DiagramNaming, NewElementsTakeTheFirstFreeCounter) {
   EXPECT_EQ(Add<TTestLine>()->Name(), "TestLine1");
 }
 
+// Searches of one base resume where the last one stopped, but never past a name that became
+// free since: freed, renamed (also behind SetName's back) or moved to another owner. (More
+// elements than a search reads whole each time.)
+TEST_F(DiagramNaming, ResumedSearchesStillFindNamesThatBecameFree) {
+  std::vector<TTestBlock*> blocks;
+  for (int i = 0; i < 80; ++i) blocks.push_back(Add<TTestBlock>());
+  EXPECT_EQ(blocks.back()->Name(), "TestBlock80");
+  EXPECT_EQ(diagram->FindCompName(blocks[0], QString()), "TestBlock81");
+  EXPECT_EQ(diagram->FindCompName(blocks[0], QString()), "TestBlock81");  // not taken in between
+  Free(blocks[4]);
+  EXPECT_EQ(Add<TTestBlock>()->Name(), "TestBlock5");
+  blocks[6]->SetName(QStringLiteral("Elsewhere"));
+  EXPECT_EQ(Add<TTestBlock>()->Name(), "TestBlock7");
+  blocks[8]->setObjectName(QStringLiteral("Raw"));
+  EXPECT_EQ(Add<TTestBlock>()->Name(), "TestBlock9");
+  QObject other;
+  blocks[10]->setParent(&other);
+  EXPECT_EQ(diagram->FindCompName(blocks[0], QString()), "TestBlock81");  // still listed: taken
+  blocks[10]->SetDiagram(nullptr);
+  EXPECT_EQ(Add<TTestBlock>()->Name(), "TestBlock11");
+  EXPECT_EQ(Add<TTestBlock>()->Name(), "TestBlock81");
+  Free(blocks[10]);
+}
+
 TEST_F(DiagramNaming, ComponentsOfTheFormCountAsTaken) {
   QObject other(&form);
   other.setObjectName(QStringLiteral("TestBlock1"));
@@ -531,6 +555,32 @@ TEST(DiagramLifetime, FreeingTheFormFreesElementsBeforeTheDiagram) {
   line->LinkPoints()->Point(0)->SetAnchorLink(a->LinkPoints()->Point(0));
   delete form;  // sanitizers catch any use of a freed element or setting
   SUCCEED();
+}
+
+// Clearing takes the elements out of the form at once; the form's other children stay in
+// their order, each element still leaves with its removal notice, lines before blocks.
+TEST(DiagramLifetime, ClearLeavesTheFormsOtherChildrenAndNotifiesEachRemoval) {
+  QWidget form;
+  QObject before(&form);
+  auto* diagram = Create<TvxDiagram>(&form);
+  std::vector<TTestBlock*> blocks;
+  for (int i = 0; i < 50; ++i) {
+    blocks.push_back(Create<TTestBlock>(&form));
+    blocks.back()->SetDiagram(diagram);
+    auto* line = Create<TTestLine>(&form);
+    line->SetDiagram(diagram);
+  }
+  QObject after(&form);
+  QStringList removed;
+  diagram->OnRemoveDControl = [&](TvxDiagram*, TDiagramControl* c) { removed << (c->IsLine() ? "line" : "block"); };
+  diagram->Clear();
+  EXPECT_EQ(form.children(), (QObjectList{&before, diagram, &after}));
+  ASSERT_EQ(removed.size(), 100);
+  EXPECT_EQ(removed.indexOf("block"), 50);
+  EXPECT_EQ(removed.lastIndexOf("line"), 49);
+  EXPECT_EQ(diagram->FindCompName(&after, QStringLiteral("TestBlock")), "TestBlock1");
+  Create<TTestBlock>(&form)->SetDiagram(diagram);
+  EXPECT_EQ(diagram->DControls(0)->Name(), "TestBlock1");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
+#include "platform/OwnedComponents.h"
 #include "platform/Graphics.h"
 #include "platform/Published.h"
 
@@ -240,6 +241,44 @@ TEST(Component, NameIndexOfWidgetOwnerSeesWidgetChildren) {
   late->setParent(&owner);
   EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("PANE7")), late);
 }
+
+// Children released in bulk leave the owner's list (the others keep their order) and its name
+// index at once, are deleted later without a search, and can be put back when they stay.
+template <class TOwner>
+void CheckReleasedChildrenLeaveTheOwner() {
+  TOwner owner;
+  std::vector<TBaseThing*> things;
+  for (int i = 0; i < 60; ++i) {
+    things.push_back(Create<TBaseThing>(&owner));
+    things.back()->SetName(QStringLiteral("Thing%1").arg(i));
+  }
+  EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("Thing10")), things[10]);
+  std::vector<QObject*> leaving, staying;
+  for (int i = 0; i < 60; ++i) (i % 3 == 0 ? staying : leaving).push_back(things[std::size_t(i)]);
+  const quint64 releases = ComponentNameReleases();
+  ReleaseOwnedObjects(&owner, leaving);
+  EXPECT_GT(ComponentNameReleases(), releases);
+  EXPECT_EQ(owner.children(), QObjectList(staying.begin(), staying.end()));
+  EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("Thing10")), nullptr);
+  EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("Thing9")), things[9]);
+  EXPECT_EQ(things[10]->parent(), &owner);
+
+  const std::vector<QObject*> back{things[10], things[11]};
+  ReadmitOwnedObjects(&owner, back);
+  ReadmitOwnedObjects(&owner, back);  // once only
+  EXPECT_EQ(owner.children().size(), qsizetype(staying.size() + 2));
+  EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("thing11")), things[11]);
+  for (QObject* object : leaving)
+    if (object != things[10] && object != things[11]) Free(object);
+  EXPECT_EQ(owner.children().size(), qsizetype(staying.size() + 2));
+  auto* successor = Create<TBaseThing>(&owner);
+  successor->SetName(QStringLiteral("Thing13"));
+  EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("THING13")), successor);
+}
+
+TEST(Component, ReleasedChildrenOfPlainOwnerLeaveItAtOnce) { CheckReleasedChildrenLeaveTheOwner<QObject>(); }
+
+TEST(Component, ReleasedChildrenOfWidgetOwnerLeaveItAtOnce) { CheckReleasedChildrenLeaveTheOwner<QWidget>(); }
 
 TEST(Component, NameIndexOfOwnerDestroyedAndReplacedStartsAfresh) {
   for (int round = 0; round < 3; ++round) {
