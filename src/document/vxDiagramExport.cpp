@@ -2,6 +2,7 @@
 // images and bitmaps, BMP files and the bitmap clipboard entry.
 #include "document/vxDiagram.h"
 #include "platform/Canvas.h"
+#include "platform/ColorMaps.h"
 #include "platform/Exceptions.h"
 #include "platform/SaveFile.h"
 
@@ -22,6 +23,12 @@ constexpr double kHugeSide = 1e15;
 
 int64_t ScaledSide(int64_t side, double zoom) {
   return std::llround(std::clamp(static_cast<double>(side) * zoom, -kHugeSide, kHugeSide));
+}
+
+// What the pass would paint first, in one fill of the fresh image's memory rather than a
+// clearing and then a painted background.
+void FillBackground(QImage& image, const TvxDiagram& diagram, bool transparent) {
+  image.fill(transparent ? QColor(Qt::transparent) : ColorToQColor(diagram.ExportBackgroundColor()));
 }
 
 }  // namespace
@@ -110,9 +117,10 @@ QImage TvxDiagram::RenderExportImage(const TExportFrame& frame, bool transparent
   QImage image = NewScreenImage(frame.Width, frame.Height, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull())
     throw EInvalidGraphic(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(frame.Width).arg(frame.Height));
-  image.fill(Qt::transparent);
+  FillBackground(image, *this, transparent);
   TCanvas canvas(&image);
-  PaintExport(&canvas, frame, transparent);
+  // The background is in the image already: the pass leaves it as it is.
+  PaintExport(&canvas, frame, true);
   canvas.Unbind();
   return image;
 }
@@ -124,12 +132,12 @@ QImage TvxDiagram::RenderExportBand(const TExportFrame& frame, int top, int rows
   QImage image = NewScreenImage(frame.Width, rows, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull())
     throw EInvalidGraphic(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(frame.Width).arg(rows));
-  image.fill(Qt::transparent);
+  FillBackground(image, *this, transparent);
   QPainter painter(&image);
   painter.translate(0, -top);
   {
     TCanvas canvas(&painter);
-    PaintExport(&canvas, frame, transparent, TRect{0, top, frame.Width, top + rows});
+    PaintExport(&canvas, frame, true, TRect{0, top, frame.Width, top + rows});
     canvas.Unbind();
   }
   painter.end();

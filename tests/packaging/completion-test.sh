@@ -27,4 +27,5 @@ for command in $commands; do
 done
 [[ $(complete_words dgr export in.dgr --engine d) == direct2d ]] || { echo "engine values are not completed"; failed=1; }
 [[ $(complete_words dgr library a) == add ]] || { echo "library actions are not completed"; failed=1; }
+[[ $(complete_words dgr render in.dgr out.png --compression 9) == 9 ]] || { echo "compression levels are not completed"; failed=1; }
 exit $failed

@@ -13,9 +13,10 @@ namespace {
 // (data/dgr.bash-completion) lists the same commands.
 const TDgrCommand kCommands[] = {
     {"convert", "convert IN OUT [--to-text|--to-binary]", "Converts an object stream between its binary and text forms ('-' is stdin/stdout)", RunConvertCommand},
-    {"render", "render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus|direct2d]", "Renders a diagram file into a PNG image, headless", RunRenderCommand},
-    {"export", "export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F] [--transparent]"
-     " [--engine gdi|gdiplus|direct2d] [--paged [--pages TEXT]]",
+    {"render", "render IN.dgr OUT.png [--zoom N] [--engine gdi|gdiplus|direct2d] [--scale F] [--width N] [--height N]"
+     " [--compression 0-9]", "Renders a diagram file into a PNG image, headless", RunRenderCommand},
+    {"export", "export IN.dgr OUT.{png,svg,pdf,emf,bmp} [--size standard|centered|netto] [--zoom N] [--scale F]"
+     " [--width N] [--height N] [--compression 0-9] [--transparent] [--engine gdi|gdiplus|direct2d] [--paged [--pages TEXT]]",
      "Writes a picture of a diagram file; the output name's extension chooses the format", RunExportCommand},
     {"generate", "generate --blocks N --lines M [--seed S] [--layout scattered|grid] OUT.dgr", "Writes a synthetic diagram file; the same seed gives the same file", RunGenerateCommand},
     {"print", "print IN.dgr --pdf OUT.pdf [--pages TEXT] [--copies N] [--paper NAME] [--landscape]", "Prints a diagram's pages into a PDF file as its page settings tile them, headless", RunPrintCommand},
