@@ -17,8 +17,13 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QTabBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -99,6 +104,44 @@ void TfmDiagramEditor::BuildToolBars() {
              {"DiagramAlign1", "DiagramAlign2", "DiagramAlign3", "-", "DiagramAlign4", "DiagramAlign5",
               "DiagramAlign6", "-", "DiagramAlign7", "DiagramAlign8", "DiagramAlign9", "-", "DiagramAlign10",
               "DiagramAlign11", "DiagramAlign12", "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
+  BuildCategoryTabs();
+}
+
+void TfmDiagramEditor::BuildCategoryTabs() {
+  auto* panel = new QWidget(this);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FCategoryTabs = new QTabBar(panel);
+  FCategoryTabs->setObjectName(QStringLiteral("CategoryTabs"));
+  FCategoryTabs->setUsesScrollButtons(true);
+  FCategoryTabs->setExpanding(false);
+  FCategoryTabs->setDrawBase(false);
+  FObjectsBar = new TDiagramToolBar;
+  FObjectsBar->setObjectName(QStringLiteral("ObjectsBar"));
+  FObjectsBar->SetMode(tmObjects);
+  FObjectsBar->SetKeepInsertingMode(kmNever);
+  FObjectsBar->SetButtonSize(29);
+  // All objects are wider than most windows: the bar scrolls sideways.
+  auto* scroller = new QScrollArea(panel);
+  scroller->setObjectName(QStringLiteral("ObjectsBarScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->setWidget(FObjectsBar);
+  scroller->setFixedHeight(FObjectsBar->ButtonSize() + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  layout->addWidget(FCategoryTabs);
+  layout->addWidget(scroller);
+  FCategoryPane = NewDock(QStringLiteral("CategoryTabPane"), QStringLiteral("Category tabs"), panel);
+  FCategoryPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  FCategoryPane->setAllowedAreas(Qt::TopDockWidgetArea);
+  FCategoryPane->setTitleBarWidget(new QWidget(FCategoryPane));
+  addDockWidget(Qt::TopDockWidgetArea, FCategoryPane);
+  FCategoryPane->hide();
+}
+
+void TfmDiagramEditor::DgrNotification(const TDgrNotificationInfo&) {
+  FDesigner->PrepareCategoryTab(FCategoryTabs, FObjectsBar);
 }
 
 void TfmDiagramEditor::BuildFormattingBars() {
@@ -252,6 +295,9 @@ void TfmDiagramEditor::BuildViewActions() {
         action->setVisible(FButtonsForm != nullptr);
         action->setChecked(FButtonsForm && FButtonsForm->isVisible());
       });
+  add(QStringLiteral("acViewCategoryTabs"), QStringLiteral("Category tabs"),
+      [this](QAction*) { FCategoryPane->setVisible(!FCategoryPane->isVisible()); },
+      [this](QAction* action) { action->setChecked(FCategoryPane->isVisible()); });
   if (QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))) {
     view->addSeparator();
     for (QAction* action : FViewActions) view->addAction(action);
@@ -271,6 +317,8 @@ void TfmDiagramEditor::BindFurniture() {
   for (TDgrBaseComboBox* combo : FCombos) combo->SetDiagram(diagram);
   FLayerSelector->setEnabled(false);
   FConnectionsBar->SetDiagram(diagram);
+  FObjectsBar->SetDiagram(diagram);
+  FDesigner->PrepareCategoryTab(FCategoryTabs, FObjectsBar);
   UpdateFurniture();
   FButtons->SetDiagram(diagram);
   FButtons->ExpandAll();
@@ -285,6 +333,10 @@ void TfmDiagramEditor::UpdateFurniture() {
   const int side = FConnectionsBar->ButtonSize();
   const QSize size(std::max<int>(1, static_cast<int>(FConnectionsBar->ButtonList().size())) * side, side);
   if (FConnectionsBar->minimumSize() != size) FConnectionsBar->setFixedSize(size);
+  // The objects bar places its buttons itself; it is as wide as they reach.
+  int extent = FObjectsBar->ButtonSize();
+  for (const TDiagramButton* button : FObjectsBar->ButtonList()) extent = std::max(extent, button->geometry().right() + 1);
+  if (FObjectsBar->width() != extent) FObjectsBar->resize(extent, FObjectsBar->ButtonSize());
 }
 
 void TfmDiagramEditor::ScopeFocusedKeys() {
