@@ -15,9 +15,11 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
@@ -35,6 +37,9 @@ QString& SettingsApplication() {
   static QString application = QStringLiteral("Designer");
   return application;
 }
+
+// Room a tool bar row leaves around each bar (handle and spacing).
+constexpr int kToolBarGap = 12;
 
 QToolBar* NewBar(QMainWindow& window, const QString& name) {
   QToolBar* bar = window.addToolBar(name);
@@ -71,6 +76,8 @@ TDgrBaseComboBox* TfmDiagramEditor::AddCombo(QToolBar* bar, TDgrBaseComboBox* co
   combo->setObjectName(name);
   combo->setToolTip(hint);
   combo->setStatusTip(longHint);
+  // A row with room to spare must not stretch a field across it.
+  combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());
   bar->addWidget(combo);
   FCombos.push_back(combo);
   return combo;
@@ -105,6 +112,29 @@ void TfmDiagramEditor::BuildToolBars() {
               "DiagramAlign6", "-", "DiagramAlign7", "DiagramAlign8", "DiagramAlign9", "-", "DiagramAlign10",
               "DiagramAlign11", "DiagramAlign12", "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
   BuildCategoryTabs();
+}
+
+void TfmDiagramEditor::FitDefaultSize() {
+  // Wide enough for the longest tool bar row, so nothing hides behind a row's overflow button
+  // at start; never larger than the screen's free area.
+  static const std::initializer_list<std::initializer_list<const char*>> rows = {
+      {"Standard", "Connections"}, {"Formatting", "Text"}, {"Alignment"}};
+  int widest = 0;
+  for (const auto& row : rows) {
+    int width = 0;
+    for (const char* name : row)
+      if (const auto* bar = findChild<QToolBar*>(QString::fromLatin1(name))) width += bar->sizeHint().width() + kToolBarGap;
+    widest = std::max(widest, width);
+  }
+  QSize size(std::max(width(), widest), height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    size = size.boundedTo(free.size());
+    resize(size);
+    move(free.center() - rect().center());
+  } else {
+    resize(size);
+  }
 }
 
 void TfmDiagramEditor::BuildCategoryTabs() {

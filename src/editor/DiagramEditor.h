@@ -112,6 +112,7 @@ private:
   void ShowPopup(const QPoint& pos);
   void BuildFormattingBars();
   void BuildCategoryTabs();
+  void FitDefaultSize();
   TDgrBaseComboBox* AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name, const QString& hint,
                              const QString& longHint);
   void BuildPanes();
