@@ -170,8 +170,12 @@ void TfmDiagramEditor::BuildCategoryTabs() {
   FCategoryPane->hide();
 }
 
-void TfmDiagramEditor::DgrNotification(const TDgrNotificationInfo&) {
+void TfmDiagramEditor::DgrNotification(const TDgrNotificationInfo&) { RefreshCategoryTabs(); }
+
+void TfmDiagramEditor::RefreshCategoryTabs() {
   FDesigner->PrepareCategoryTab(FCategoryTabs, FObjectsBar);
+  // A hidden tab bar does not tell its layout that its tabs changed its height.
+  FCategoryTabs->updateGeometry();
 }
 
 void TfmDiagramEditor::BuildFormattingBars() {
@@ -348,7 +352,7 @@ void TfmDiagramEditor::BindFurniture() {
   FLayerSelector->setEnabled(false);
   FConnectionsBar->SetDiagram(diagram);
   FObjectsBar->SetDiagram(diagram);
-  FDesigner->PrepareCategoryTab(FCategoryTabs, FObjectsBar);
+  RefreshCategoryTabs();
   UpdateFurniture();
   FButtons->SetDiagram(diagram);
   FButtons->ExpandAll();

@@ -113,6 +113,7 @@ private:
   void BuildFormattingBars();
   void BuildCategoryTabs();
   void FitDefaultSize();
+  void RefreshCategoryTabs();
   TDgrBaseComboBox* AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name, const QString& hint,
                              const QString& longHint);
   void BuildPanes();

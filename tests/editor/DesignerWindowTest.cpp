@@ -359,6 +359,7 @@ TEST_F(EditorTest, CategoryTabsAreHiddenAtFirstAndListTheRegisteredCategories) {
   EXPECT_TRUE(form->CategoryTabPane()->isVisible());
   EXPECT_TRUE(view->isChecked());
   EXPECT_TRUE(bar->isVisible());
+  EXPECT_GE(form->CategoryTabs()->height(), form->CategoryTabs()->sizeHint().height()) << "the tabs are not squeezed away";
   EXPECT_GE(bar->width(), bar->ButtonList().back()->geometry().right()) << "the bar is as wide as its buttons";
   view->trigger();
   EXPECT_FALSE(form->CategoryTabPane()->isVisible());
