@@ -14,11 +14,13 @@
 #include "widgets/SelectorButtons.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -84,6 +86,19 @@ TEST_F(EditorTest, ToolBarsComeInThreeRows) {
   for (const char* name : {"ShapeColor", "Gradient", "LineWidth", "TextColor"})
     EXPECT_EQ(form->Selector(QString::fromLatin1(name))->Diagram(), Diagram()) << name;
   EXPECT_EQ(form->Combo(QStringLiteral("Zoom"))->Diagram(), Diagram());
+}
+
+TEST_F(EditorTest, DefaultSizeFitsTheFirstToolBarRowWithinTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto hint = [this](const char* name) {
+    return form->findChild<QToolBar*>(QString::fromLatin1(name))->sizeHint().width();
+  };
+  EXPECT_LE(form->width(), free.width());
+  EXPECT_LE(form->height(), free.height());
+  EXPECT_GE(form->width(), std::min(hint("Standard") + hint("Connections"), free.width()));
+  // Placed on the free area (the frame the window system adds is not known before showing).
+  EXPECT_GE(form->frameGeometry().left(), free.left());
+  EXPECT_GE(form->frameGeometry().top(), free.top());
 }
 
 TEST_F(EditorTest, LayerSelectorFollowsTheSelectionAfterTheIdleUpdate) {
