@@ -138,12 +138,25 @@ bool TElementPictures::Reserve(const void* element, const TElementPictureState& 
     picture.Direct = true;
     return false;
   }
-  if (!FScratch.rect().contains(area)) return false;
-  ClearArea(FScratch, area);
+  if (!FScratch.rect().intersects(area)) return false;
+  ClearArea(FScratch, area & FScratch.rect());
   FDrawing = element;
   FDrawingState = state;
   FReserved = area;
   return true;
+}
+
+// The part of area the element's ink must keep to: clear of the area's edges inside the
+// view; where the area reaches beyond the view, up to the view's edge, which cuts the element
+// in the view as it does here.
+QRect TElementPictures::InnerArea(const QRect& area) const {
+  const QRect view = FScratch.rect();
+  QRect inner = area.adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth);
+  if (area.left() < view.left()) inner.setLeft(view.left());
+  if (area.top() < view.top()) inner.setTop(view.top());
+  if (area.right() > view.right()) inner.setRight(view.right());
+  if (area.bottom() > view.bottom()) inner.setBottom(view.bottom());
+  return inner;
 }
 
 TCanvas& TElementPictures::ScratchCanvas() {
@@ -154,11 +167,11 @@ TCanvas& TElementPictures::ScratchCanvas() {
 bool TElementPictures::Finish(const void* element) {
   if (element != FDrawing) return false;
   FDrawing = nullptr;
-  const QRect ink = InkBounds(FScratch, FReserved);
+  const QRect ink = InkBounds(FScratch, FReserved & FScratch.rect());
   TElementPicture picture;
   picture.State = FDrawingState;
   picture.Area = FReserved;
-  if (!ink.isEmpty() && !FReserved.adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth).contains(ink)) {
+  if (!ink.isEmpty() && !InnerArea(FReserved).contains(ink)) {
     picture.Direct = true;
     FPictures[element] = picture;
     return false;

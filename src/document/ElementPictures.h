@@ -11,9 +11,11 @@
 // elements' drawing (text above all) depends on the absolute position, so no shift would
 // give the same pixels. Only the pixels it covered go to an atlas page. Copying a picture
 // into the view then gives the pixels of drawing the element in place, up to the rounding of
-// the blend (a level or so of a colour channel). An element that draws up to the edge of
-// the area it was given (something may have been cut off), or whose area leaves the view,
-// is drawn directly.
+// the blend (a level or so of a colour channel). An element cut by the view's edges is
+// pictured as the view shows it (the scratch image's edges cut it as the view's do): in a
+// view of small elements those are a good part of a pass. An element that draws up to an
+// edge of the area it was given inside the view (something may have been cut off) is drawn
+// directly.
 //
 // Validity. The owner (the diagram) decides which elements may have pictures and passes,
 // for each, the state its appearance follows (TElementPictureState). The view state
@@ -106,14 +108,16 @@ public:
   void Clear();
 
   // Prepares the drawing of element's picture: area is the part of the view around it that
-  // it may draw on. False: no picture (too large, then noted to be drawn directly, or not
-  // inside the view).
+  // it may draw on (it may reach beyond the view). False: no picture (too large, then noted
+  // to be drawn directly, or clear of the view).
   bool Reserve(const void* element, const TElementPictureState& state, const QRect& area);
+  // The size of the pass's view.
+  QSize ViewSize() const { return FScratch.size(); }
   // The canvas to draw the element just reserved on, as in the view. Open until EndPass.
   TCanvas& ScratchCanvas();
-  // After the element drew: keeps what it drew as its picture, unless it reached the edge of
-  // the area (then it is noted to be drawn directly) or the pages are full (then every
-  // picture is dropped). Answers whether the picture was kept.
+  // After the element drew: keeps what it drew as its picture, unless it reached an edge of
+  // the area inside the view (then it is noted to be drawn directly) or the pages are full
+  // (then every picture is dropped). Answers whether the picture was kept.
   bool Finish(const void* element);
   // Copies picture into the view drawn by painter (no transform, full opacity).
   void Copy(QPainter& painter, const TElementPicture& picture) const;
@@ -127,6 +131,7 @@ public:
 
 private:
   bool Place(const QSize& size, int& page, QRect& cell);
+  QRect InnerArea(const QRect& area) const;
   void StartOver();
 
   bool FEnabled = true;

@@ -477,9 +477,11 @@ bool NearlyEqual(const QImage& a, const QImage& b) {
 // has and by what it misses.
 void TvxDiagram::CheckPicture(TDiagramControl* control, const TElementPicture& picture) {
   constexpr int around = 8;
-  // The area lies inside the view (pictures are made only so), so the fresh image reaches it.
+  // The fresh image ends where the view does, so it cuts the element as the view does.
   const QRect area = picture.Area.adjusted(-around, -around, around, around);
-  QImage fresh = FPictures.NewImage(QSize(area.right() + 1, area.bottom() + 1));
+  const QSize view = FPictures.ViewSize();
+  QImage fresh = FPictures.NewImage(
+      QSize(std::min(area.right() + 1, view.width()), std::min(area.bottom() + 1, view.height())));
   {
     TCanvas freshCanvas(&fresh);
     const std::unique_ptr<TDgrPaintEngine> engine = CreateViewEngine(freshCanvas);

@@ -15,10 +15,17 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QTabBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,6 +37,9 @@ QString& SettingsApplication() {
   static QString application = QStringLiteral("Designer");
   return application;
 }
+
+// Room a tool bar row leaves around each bar (handle and spacing).
+constexpr int kToolBarGap = 12;
 
 QToolBar* NewBar(QMainWindow& window, const QString& name) {
   QToolBar* bar = window.addToolBar(name);
@@ -66,6 +76,8 @@ TDgrBaseComboBox* TfmDiagramEditor::AddCombo(QToolBar* bar, TDgrBaseComboBox* co
   combo->setObjectName(name);
   combo->setToolTip(hint);
   combo->setStatusTip(longHint);
+  // A row with room to spare must not stretch a field across it.
+  combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());
   bar->addWidget(combo);
   FCombos.push_back(combo);
   return combo;
@@ -99,6 +111,71 @@ void TfmDiagramEditor::BuildToolBars() {
              {"DiagramAlign1", "DiagramAlign2", "DiagramAlign3", "-", "DiagramAlign4", "DiagramAlign5",
               "DiagramAlign6", "-", "DiagramAlign7", "DiagramAlign8", "DiagramAlign9", "-", "DiagramAlign10",
               "DiagramAlign11", "DiagramAlign12", "-", "DiagramAlign14", "DiagramAlign15", "DiagramAlign16"});
+  BuildCategoryTabs();
+}
+
+void TfmDiagramEditor::FitDefaultSize() {
+  // Wide enough for the longest tool bar row, so nothing hides behind a row's overflow button
+  // at start; never larger than the screen's free area.
+  static const std::initializer_list<std::initializer_list<const char*>> rows = {
+      {"Standard", "Connections"}, {"Formatting", "Text"}, {"Alignment"}};
+  int widest = 0;
+  for (const auto& row : rows) {
+    int width = 0;
+    for (const char* name : row)
+      if (const auto* bar = findChild<QToolBar*>(QString::fromLatin1(name))) width += bar->sizeHint().width() + kToolBarGap;
+    widest = std::max(widest, width);
+  }
+  QSize size(std::max(width(), widest), height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    size = size.boundedTo(free.size());
+    resize(size);
+    move(free.center() - rect().center());
+  } else {
+    resize(size);
+  }
+}
+
+void TfmDiagramEditor::BuildCategoryTabs() {
+  auto* panel = new QWidget(this);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FCategoryTabs = new QTabBar(panel);
+  FCategoryTabs->setObjectName(QStringLiteral("CategoryTabs"));
+  FCategoryTabs->setUsesScrollButtons(true);
+  FCategoryTabs->setExpanding(false);
+  FCategoryTabs->setDrawBase(false);
+  FObjectsBar = new TDiagramToolBar;
+  FObjectsBar->setObjectName(QStringLiteral("ObjectsBar"));
+  FObjectsBar->SetMode(tmObjects);
+  FObjectsBar->SetKeepInsertingMode(kmNever);
+  FObjectsBar->SetButtonSize(29);
+  // All objects are wider than most windows: the bar scrolls sideways.
+  auto* scroller = new QScrollArea(panel);
+  scroller->setObjectName(QStringLiteral("ObjectsBarScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->setWidget(FObjectsBar);
+  scroller->setFixedHeight(FObjectsBar->ButtonSize() + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  layout->addWidget(FCategoryTabs);
+  layout->addWidget(scroller);
+  FCategoryPane = NewDock(QStringLiteral("CategoryTabPane"), QStringLiteral("Category tabs"), panel);
+  FCategoryPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  FCategoryPane->setAllowedAreas(Qt::TopDockWidgetArea);
+  FCategoryPane->setTitleBarWidget(new QWidget(FCategoryPane));
+  addDockWidget(Qt::TopDockWidgetArea, FCategoryPane);
+  FCategoryPane->hide();
+}
+
+void TfmDiagramEditor::DgrNotification(const TDgrNotificationInfo&) { RefreshCategoryTabs(); }
+
+void TfmDiagramEditor::RefreshCategoryTabs() {
+  FDesigner->PrepareCategoryTab(FCategoryTabs, FObjectsBar);
+  // A hidden tab bar does not tell its layout that its tabs changed its height.
+  FCategoryTabs->updateGeometry();
 }
 
 void TfmDiagramEditor::BuildFormattingBars() {
@@ -252,6 +329,9 @@ void TfmDiagramEditor::BuildViewActions() {
         action->setVisible(FButtonsForm != nullptr);
         action->setChecked(FButtonsForm && FButtonsForm->isVisible());
       });
+  add(QStringLiteral("acViewCategoryTabs"), QStringLiteral("Category tabs"),
+      [this](QAction*) { FCategoryPane->setVisible(!FCategoryPane->isVisible()); },
+      [this](QAction* action) { action->setChecked(FCategoryPane->isVisible()); });
   if (QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))) {
     view->addSeparator();
     for (QAction* action : FViewActions) view->addAction(action);
@@ -271,6 +351,8 @@ void TfmDiagramEditor::BindFurniture() {
   for (TDgrBaseComboBox* combo : FCombos) combo->SetDiagram(diagram);
   FLayerSelector->setEnabled(false);
   FConnectionsBar->SetDiagram(diagram);
+  FObjectsBar->SetDiagram(diagram);
+  RefreshCategoryTabs();
   UpdateFurniture();
   FButtons->SetDiagram(diagram);
   FButtons->ExpandAll();
@@ -285,6 +367,10 @@ void TfmDiagramEditor::UpdateFurniture() {
   const int side = FConnectionsBar->ButtonSize();
   const QSize size(std::max<int>(1, static_cast<int>(FConnectionsBar->ButtonList().size())) * side, side);
   if (FConnectionsBar->minimumSize() != size) FConnectionsBar->setFixedSize(size);
+  // The objects bar places its buttons itself; it is as wide as they reach.
+  int extent = FObjectsBar->ButtonSize();
+  for (const TDiagramButton* button : FObjectsBar->ButtonList()) extent = std::max(extent, button->geometry().right() + 1);
+  if (FObjectsBar->width() != extent) FObjectsBar->resize(extent, FObjectsBar->ButtonSize());
 }
 
 void TfmDiagramEditor::ScopeFocusedKeys() {

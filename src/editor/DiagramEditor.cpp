@@ -9,12 +9,10 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -52,8 +50,6 @@ std::unique_ptr<TfmDiagramEditor> TfmDiagramEditor::CreateWithInstance(QWidget* 
 TfmDiagramEditor::TfmDiagramEditor(QWidget* owner, TvxDiagram* diagram, TGivenDiagram) : QMainWindow(owner) {
   setWindowTitle(QStringLiteral("Diagram Editor"));
   resize(821, 559);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
   setAcceptDrops(true);
   FDesigner = new TdmDgrEditorActions(this);
   FDesigner->setObjectName(QStringLiteral("Designer"));
@@ -76,6 +72,7 @@ TfmDiagramEditor::TfmDiagramEditor(QWidget* owner, TvxDiagram* diagram, TGivenDi
   FDesigner->OnModified = [this](TvxDiagram*) { ShowModified(); };
   FDesigner->Updater().AddRule([this] { ShowModified(); });
   Build();
+  FitDefaultSize();
 }
 
 void TfmDiagramEditor::Build() {

@@ -13,6 +13,7 @@
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QTabBar;
 class QToolBar;
 class TvxDiagram;
 class TDgrLibraryManager;
@@ -29,7 +30,9 @@ class TDgrFontSizeSelector;
 
 using TDesignerNotify = std::function<void(QObject* sender)>;
 
-class TfmDiagramEditor : public QMainWindow {
+// The window follows library changes of its diagram's kinds (its category tabs) when a host
+// subscribes it with the diagram's AddSubscriber; it does not subscribe itself.
+class TfmDiagramEditor : public QMainWindow, public IDiagramSubscriber {
   Q_OBJECT
 public:
   // Creates its own TvxDiagram.
@@ -69,7 +72,15 @@ public:
   TDgrBaseComboBox* Combo(const QString& name) const;
   TDgrLayerSelector* LayerSelector() const { return FLayerSelector; }
   TDiagramToolBar* ConnectionsBar() const { return FConnectionsBar; }
-  // The view commands of the window: "acViewLayerManager", "acViewLibraryManager", "acViewDiagramObjects".
+  // The category tabs ("All objects" and one per category) above the objects tool bar, in a
+  // pane across the top under the tool bars; hidden at creation.
+  QDockWidget* CategoryTabPane() const { return FCategoryPane; }
+  QTabBar* CategoryTabs() const { return FCategoryTabs; }
+  TDiagramToolBar* ObjectsBar() const { return FObjectsBar; }
+  // Refreshes the category tabs from the registered categories.
+  void DgrNotification(const TDgrNotificationInfo& info) override;
+  // The view commands of the window: "acViewLayerManager", "acViewLibraryManager",
+  // "acViewDiagramObjects", "acViewCategoryTabs".
   QAction* ViewAction(const QString& name) const;
   // Where pane widths and places are remembered (tests point it elsewhere).
   static void SetLayoutSettingsScope(const QString& organization, const QString& application);
@@ -100,6 +111,9 @@ private:
   void ShowModified();
   void ShowPopup(const QPoint& pos);
   void BuildFormattingBars();
+  void BuildCategoryTabs();
+  void FitDefaultSize();
+  void RefreshCategoryTabs();
   TDgrBaseComboBox* AddCombo(QToolBar* bar, TDgrBaseComboBox* combo, const QString& name, const QString& hint,
                              const QString& longHint);
   void BuildPanes();
@@ -129,6 +143,9 @@ private:
   QDockWidget* FButtonsForm = nullptr;
   TDiagramButtons* FButtons = nullptr;
   TDiagramToolBar* FConnectionsBar = nullptr;
+  QDockWidget* FCategoryPane = nullptr;
+  QTabBar* FCategoryTabs = nullptr;
+  TDiagramToolBar* FObjectsBar = nullptr;
   TDgrLayerSelector* FLayerSelector = nullptr;
   std::vector<TDgrCustomSelector*> FSelectors;
   std::vector<TDgrBaseComboBox*> FCombos;

@@ -17,10 +17,12 @@
 #include "platform/WindowApplication.h"
 #include "widgets/DiagramAlign.h"
 #include "widgets/DiagramPrompts.h"
+#include "widgets/DiagramToolBar.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QWidget>
 
 using namespace DiagramSelection;
@@ -708,4 +710,36 @@ void TdmDgrEditorActions::FillLayerMenu(QMenu* menu) {
       CommitDiagramChange(*FDiagram, QStringLiteral("layer"));
     });
   }
+}
+
+// --- Category tabs ----------------------------------------------------------------------------
+
+void TdmDgrEditorActions::PrepareCategoryTab(QTabBar* tabControl, TDiagramToolBar* toolbar) {
+  FCategoryToolBar = toolbar;
+  if (!tabControl) return;
+  if (FCategoryTabs && FCategoryTabs != tabControl) disconnect(FCategoryTabs, nullptr, this, nullptr);
+  FCategoryTabs = tabControl;
+  const int current = tabControl->currentIndex();
+  const QString chosen = current > 0 ? tabControl->tabData(current).toString() : QString();
+  const QStringList categories = DControlCategories();
+  int keep = 0;
+  {
+    const QSignalBlocker quiet(tabControl);
+    while (tabControl->count() > 0) tabControl->removeTab(tabControl->count() - 1);
+    for (int i = 0; i < categories.size(); ++i) {
+      // The category rides in the tab's data: an ampersand in a caption is a mnemonic.
+      QString caption = categories[i];
+      const int tab = tabControl->addTab(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+      tabControl->setTabData(tab, i == 0 ? QString() : categories[i]);
+      if (i > 0 && !chosen.isEmpty() && categories[i].compare(chosen, Qt::CaseInsensitive) == 0) keep = i;
+    }
+    tabControl->setCurrentIndex(keep);
+  }
+  connect(tabControl, &QTabBar::currentChanged, this, &TdmDgrEditorActions::ChooseCategoryTab, Qt::UniqueConnection);
+  ChooseCategoryTab(keep);
+}
+
+void TdmDgrEditorActions::ChooseCategoryTab(int index) {
+  if (!FCategoryTabs || !FCategoryToolBar) return;
+  FCategoryToolBar->SetCategory(index > 0 ? FCategoryTabs->tabData(index).toString() : QString());
 }

@@ -7,6 +7,7 @@
 #include "library/LibraryManager.h"
 #include "widgets/ActionUpdater.h"
 #include "widgets/DiagramActions.h"
+#include "widgets/DiagramToolBar.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 
 class QMenu;
 class QMenuBar;
+class QTabBar;
 class QWidget;
 class TTextCell;
 
@@ -97,6 +99,12 @@ public:
   // Fills the Layer submenu from the diagram's layers.
   void FillLayerMenu(QMenu* menu);
 
+  // The tab control's tabs become the registered categories ("All objects" first); choosing a
+  // tab shows that category on the tool bar (the first tab: every category). The chosen
+  // category stays chosen while it is still registered. Remembers the tool bar.
+  void PrepareCategoryTab(QTabBar* tabControl, TDiagramToolBar* toolbar);
+  TDiagramToolBar* CategoryToolBar() const { return FCategoryToolBar; }
+
 private:
   TEditorCommand* Command(const QString& name, const QString& caption, TEditorCommand::TExecute execute,
                           TEditorCommand::TUpdate update = {});
@@ -117,9 +125,12 @@ private:
   void ApplyFontStyle(TFontStyle style, bool on);
   void ApplyTextAlignment(const std::function<void(TTextCell*)>& apply);
   void LoadBackground(TvxDiagram& diagram);
+  void ChooseCategoryTab(int index);
 
   QPointer<TvxDiagram> FDiagram;
   QPointer<TDgrLibraryManager> FLibManager;
+  QPointer<QTabBar> FCategoryTabs;
+  QPointer<TDiagramToolBar> FCategoryToolBar;
   std::unique_ptr<TDiagramDocumentState> FState;
   TActionUpdater* FUpdater;
   std::array<std::vector<QAction*>, 3> FLists;

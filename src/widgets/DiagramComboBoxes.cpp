@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
+#include <QRawFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -293,7 +295,9 @@ bool ForEachFontTarget(TvxDiagram& diagram, const std::function<void(TFont&)>& c
   return !selected.empty();
 }
 
-QImage FontGlyph(bool scalable, bool fixedPitch, qreal ratio) {
+// The row glyph tells the font's outlines: a blue "T" for TrueType, a red "P" for PostScript,
+// a green "D" for a printer's device font, a grey "B" for bitmaps.
+QImage FontGlyph(TDgrFontTypes types, qreal ratio) {
   const int side = 12;
   QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
@@ -304,10 +308,39 @@ QImage FontGlyph(bool scalable, bool fixedPitch, qreal ratio) {
   font.setPixelSize(11);
   font.setBold(true);
   painter.setFont(font);
-  // Scalable outline fonts are shown as a blue "T", fixed pitch ones as a grey "F".
-  painter.setPen(scalable ? QColor(30, 90, 200) : QColor(120, 120, 120));
-  painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, fixedPitch ? QStringLiteral("F") : QStringLiteral("T"));
+  struct TMark {
+    TDgrFontType Type;
+    QColor Color;
+    QString Letter;
+  };
+  static const TMark marks[] = {{aftTrueType, QColor(30, 90, 200), QStringLiteral("T")},
+                                {aftPostScript, QColor(190, 40, 40), QStringLiteral("P")},
+                                {aftPrinter, QColor(40, 140, 60), QStringLiteral("D")},
+                                {aftBitmap, QColor(120, 120, 120), QStringLiteral("B")}};
+  for (const TMark& mark : marks) {
+    if (!types.testFlag(mark.Type)) continue;
+    painter.setPen(mark.Color);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, mark.Letter);
+    break;
+  }
   return image;
+}
+
+// Outline fonts without TrueType outlines are PostScript: OpenType with CFF outlines says so
+// in the version of its small "maxp" table (0.5), a Type 1 font has no such table at all.
+bool HasPostScriptOutlines(const QString& family) {
+  QFont font(family);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  const QRawFont raw = QRawFont::fromFont(font);
+  // The engine names the family with its foundry ("Nimbus Sans [urw]").
+  QString found = raw.familyName();
+  if (const qsizetype foundry = found.indexOf(QStringLiteral(" [")); foundry > 0 && found.endsWith(QLatin1Char(']')))
+    found.truncate(foundry);
+  if (!raw.isValid() || found.compare(family, Qt::CaseInsensitive) != 0) return false;
+  const QByteArray maxp = raw.fontTable("maxp");
+  if (maxp.size() < 4) return true;
+  return static_cast<unsigned char>(maxp[0]) == 0 && static_cast<unsigned char>(maxp[1]) == 0 &&
+         static_cast<unsigned char>(maxp[2]) == 0x50 && static_cast<unsigned char>(maxp[3]) == 0;
 }
 
 }  // namespace
@@ -320,15 +353,36 @@ TDgrFontSelector::TDgrFontSelector(QWidget* parent) : TDgrBaseComboBox(parent) {
   LoadFontNames();
 }
 
+TDgrFontTypes FontTypesOf(const QString& family) {
+  if (!QFontDatabase::hasFamily(family)) return aftTrueType | aftProportional;
+  // The answer does not change while the program runs, and reading a font's tables costs.
+  static QHash<QString, TDgrFontTypes> known;
+  if (const auto found = known.constFind(family); found != known.constEnd()) return *found;
+  TDgrFontTypes types = QFontDatabase::isFixedPitch(family) ? aftFixedPitch : aftProportional;
+  if (!QFontDatabase::isScalable(family)) types |= aftBitmap;
+  else types |= HasPostScriptOutlines(family) ? aftPostScript : aftTrueType;
+  known.insert(family, types);
+  return types;
+}
+
 void TDgrFontSelector::LoadFontNames() { LoadFontNames(QFontDatabase::families()); }
 
 void TDgrFontSelector::LoadFontNames(const QStringList& families) {
   TSilentUpdate silent(*this);
+  FFamilies = families;
   QStringList names;
-  for (const QString& family : families)
-    if (!QFontDatabase::isPrivateFamily(family)) names << family;
+  for (const QString& family : families) {
+    if (QFontDatabase::isPrivateFamily(family)) continue;
+    if ((FontTypesOf(family) & ~FAllowedFontTypes) == TDgrFontTypes()) names << family;
+  }
   SetItems(names);
   DiagramChanged();
+}
+
+void TDgrFontSelector::SetAllowedFontTypes(TDgrFontTypes types) {
+  if (types == FAllowedFontTypes) return;
+  FAllowedFontTypes = types;
+  LoadFontNames(FFamilies);
 }
 
 void TDgrFontSelector::DiagramChanged() {
@@ -357,7 +411,7 @@ void TDgrFontSelector::DecorateRow(QListWidgetItem& item) {
   }
   if (ShowFontGlyph)
     item.setIcon(QIcon(QPixmap::fromImage(
-        FontGlyph(QFontDatabase::isScalable(family), QFontDatabase::isFixedPitch(family), devicePixelRatioF()))));
+        FontGlyph(FontTypesOf(family), devicePixelRatioF()))));
 }
 
 // --- Font size --------------------------------------------------------------------------------

@@ -18,6 +18,32 @@ class TvxDiagram;
 
 enum TComboStyle { csDropDown, csDropDownList };
 
+namespace DiagramComboEnums {
+Q_NAMESPACE
+// A font's kind: its outlines (or none) and its pitch.
+enum TDgrFontType {
+  aftBitmap = 0x1,
+  aftTrueType = 0x2,
+  aftPostScript = 0x4,
+  aftPrinter = 0x8,
+  aftFixedPitch = 0x10,
+  aftProportional = 0x20
+};
+Q_DECLARE_FLAGS(TDgrFontTypes, TDgrFontType)
+Q_FLAG_NS(TDgrFontTypes)
+}  // namespace DiagramComboEnums
+Q_DECLARE_OPERATORS_FOR_FLAGS(DiagramComboEnums::TDgrFontTypes)
+using DiagramComboEnums::TDgrFontType;
+using DiagramComboEnums::TDgrFontTypes;
+using enum DiagramComboEnums::TDgrFontType;
+inline constexpr TDgrFontTypes AllFontTypes{aftBitmap | aftTrueType | aftPostScript | aftPrinter | aftFixedPitch |
+                                            aftProportional};
+
+// The kind of an installed family: TrueType or PostScript outlines (bitmap when it has none)
+// plus its pitch. A family the system does not know counts as TrueType and proportional, like
+// the font that stands in for it.
+TDgrFontTypes FontTypesOf(const QString& family);
+
 class TDgrCustomComboBox : public QWidget {
   Q_OBJECT
 public:
@@ -123,9 +149,13 @@ class TDgrFontSelector : public TDgrBaseComboBox {
   Q_OBJECT
 public:
   explicit TDgrFontSelector(QWidget* parent = nullptr);
-  // Fills the list with the installed font families (never applies).
+  // Fills the list with the installed font families of the allowed types (never applies).
   void LoadFontNames();
   void LoadFontNames(const QStringList& families);
+  // A family is listed when its types all lie in this set. Changing it refills the list from
+  // the families last loaded.
+  TDgrFontTypes AllowedFontTypes() const { return FAllowedFontTypes; }
+  void SetAllowedFontTypes(TDgrFontTypes types);
   bool ShowFontStyle = true;
   bool ShowFontGlyph = true;
 
@@ -133,6 +163,10 @@ protected:
   void Apply() override;
   void DiagramChanged() override;
   void DecorateRow(QListWidgetItem& item) override;
+
+private:
+  TDgrFontTypes FAllowedFontTypes = AllFontTypes;
+  QStringList FFamilies;
 };
 
 class TDgrFontSizeSelector : public TDgrBaseComboBox {

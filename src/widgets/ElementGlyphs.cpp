@@ -10,10 +10,34 @@
 #include "platform/Pictures.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+// Lines of text wrapped at word boundaries into a width (a word wider than it keeps its line).
+int WrappedLineCount(const QString& text, const QFontMetricsF& metrics, double width) {
+  int lines = 0;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QString line;
+    ++lines;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+        ++lines;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace
 
 void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset) {
   const double width = block->Width();
@@ -26,6 +50,33 @@ void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset) {
   const double left = centre - newWidth / 2;
   const double top = centre - newHeight / 2;
   block->SetBoundsRect({left, top, left + newWidth, top + newHeight});
+}
+
+// A caption squeezed into a glyph would wrap inside a word ("Tex" over "t") and read as two.
+void KeepCaptionWordsWhole(TCustomDiagramBlock& block) {
+  constexpr int kSmallestPixels = 4;
+  const double width = block.Width() - 2;
+  const double height = block.Height();
+  TTextCells* cells = block.TextCells();
+  for (int i = 0; i < cells->Count(); ++i) {
+    TTextCell* cell = cells->Cell(i);
+    const QString text = cell->Text().trimmed();
+    if (!cell->Visible() || text.isEmpty() || width <= 0) continue;
+    TFont font;
+    font.Assign(cell->Font());
+    const auto fits = [&] {
+      const QFontMetricsF metrics(font.ToQFont());
+      for (const QString& word : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' ')))
+        if (metrics.horizontalAdvance(word) > width) return false;
+      return WrappedLineCount(text, metrics, width) * metrics.lineSpacing() <= height;
+    };
+    bool changed = false;
+    while (!fits() && font.CharacterPixelSize() > kSmallestPixels) {
+      font.SetHeight(-(font.CharacterPixelSize() - 1));
+      changed = true;
+    }
+    if (changed) cell->SetFont(&font);
+  }
 }
 
 TGlyphDiagram::TGlyphDiagram(int side, QWidget* parent) : FOwner(std::make_unique<QWidget>(parent)), FSide(side) {
@@ -122,6 +173,8 @@ QImage RenderGlyph(const TGlyphDiagram& diagram, double scale) {
   return HasPaintedPixels(drawn) ? drawn.copy(0, 0, pixels, pixels) : QImage();
 }
 
+
+
 }  // namespace
 
 QImage TKindGlyphCache::DrawLineGlyph(const TRegDControl& entry) const {
@@ -149,7 +202,10 @@ QImage TKindGlyphCache::DrawGlyph(const TRegDControl& entry) const {
     if (TDiagramControl* element = CreateDControlByID(diagram.Diagram(), entry.DControlID())) {
       element->SetDiagram(diagram.Diagram());
       // A pixel of room keeps outlines on the glyph's edges whole.
-      if (TCustomDiagramBlock* fitted = diagram.FitLastBlock(1)) fitted->Shadow()->SetVisible(false);
+      if (TCustomDiagramBlock* fitted = diagram.FitLastBlock(1)) {
+        fitted->Shadow()->SetVisible(false);
+        KeepCaptionWordsWhole(*fitted);
+      }
       glyph = RenderGlyph(diagram, FScale);
     }
   }

@@ -18,6 +18,9 @@ class TvxDiagram;
 // centred on the square's centre, inset pixels away from its edges. Blocks without width or
 // height stay as they are.
 void FitBlockIntoSquare(TCustomDiagramBlock* block, int side, int inset = 0);
+// Makes the fonts of a fitted block's captions smaller until no word has to break across
+// lines and the lines fit the block (down to 4 pixels).
+void KeepCaptionWordsWhole(TCustomDiagramBlock& block);
 
 class TGlyphDiagram {
 public:

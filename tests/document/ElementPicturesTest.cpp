@@ -109,6 +109,31 @@ TEST_P(ElementPictures, CopiedElementsLookLikeDrawnOnes) {
   EXPECT_EQ(drawn.diagram->ElementPictures().Count(), 0u);
 }
 
+// In a view of small elements, those cut by the view's edges are a good part of a pass: they
+// keep pictures too.
+TEST_P(ElementPictures, ElementsCutByTheViewsEdgesArePictured) {
+  Both([](TView& view) {
+    view.diagram->SetZoom(100);
+    view.diagram->HorzScrollBar()->SetPosition(50);
+    view.diagram->VertScrollBar()->SetPosition(30);
+  });
+  PaintTwice();
+  int cut = 0;
+  for (int i = 0; i < pictured.diagram->BlockCount(); ++i) {
+    TCustomDiagramBlock* block = pictured.Block(i);
+    const TSquare area = pictured.diagram->ClientToCanvas(block->SurroundRect());
+    const bool inside = area.Left >= 0 && area.Top >= 0 && area.Right <= kWidth && area.Bottom <= kHeight;
+    const bool outside = area.Right <= 0 || area.Bottom <= 0 || area.Left >= kWidth || area.Top >= kHeight;
+    if (inside || outside || block->IsGroup() || block == pictured.Block(1)) continue;
+    ++cut;
+    const TElementPicture* picture = pictured.diagram->ElementPictures().Find(block);
+    ASSERT_NE(picture, nullptr) << block->Name().toStdString();
+    EXPECT_FALSE(picture->Direct) << block->Name().toStdString();
+  }
+  EXPECT_GT(cut, 0) << "the view cuts some blocks";
+  EXPECT_TRUE(LookAlike(pictured.Paint(), drawn.Paint()));
+}
+
 TEST_P(ElementPictures, EveryChangeShowsInTheNextPass) {
   Both([](TView& view) { view.diagram->SetZoom(100); });
   const std::pair<const char*, std::function<void(TView&)>> changes[] = {

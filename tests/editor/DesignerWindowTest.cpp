@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 
+#include "document/ControlRegistry.h"
 #include "elements/DiagramLayers.h"
 #include "elements/LinkPoints.h"
 #include "elements/TextCells.h"
@@ -13,12 +14,15 @@
 #include "widgets/SelectorButtons.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 
 namespace {
@@ -29,6 +33,32 @@ QStringList WidgetNames(QToolBar* bar) {
     if (QWidget* widget = bar->widgetForAction(action); widget && !action->isSeparator() && !widget->objectName().isEmpty())
       names << widget->objectName();
   return names;
+}
+
+QStringList TabCategories(const QTabBar* tabs) {
+  QStringList categories;
+  for (int i = 0; i < tabs->count(); ++i) categories << (i == 0 ? tabs->tabText(i) : tabs->tabData(i).toString());
+  return categories;
+}
+
+QStringList ButtonNames(const TDiagramToolBar* bar) {
+  QStringList names;
+  for (const TDiagramButton* button : bar->ButtonList()) names << button->objectName();
+  return names;
+}
+
+QStringList KindsOfCategory(const QString& category) {
+  QStringList ids;
+  const TRegDControls& registry = DControlRegistry();
+  for (int i = 0; i < registry.Count(); ++i)
+    if (registry.Items(i)->Category().compare(category, Qt::CaseInsensitive) == 0) ids << registry.Items(i)->DControlID();
+  return ids;
+}
+
+int TabOf(const QTabBar* tabs, const QString& category) {
+  for (int i = 1; i < tabs->count(); ++i)
+    if (tabs->tabData(i).toString() == category) return i;
+  return -1;
 }
 
 QString LastUndoLabel(TvxDiagram* diagram) {
@@ -56,6 +86,19 @@ TEST_F(EditorTest, ToolBarsComeInThreeRows) {
   for (const char* name : {"ShapeColor", "Gradient", "LineWidth", "TextColor"})
     EXPECT_EQ(form->Selector(QString::fromLatin1(name))->Diagram(), Diagram()) << name;
   EXPECT_EQ(form->Combo(QStringLiteral("Zoom"))->Diagram(), Diagram());
+}
+
+TEST_F(EditorTest, DefaultSizeFitsTheFirstToolBarRowWithinTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto hint = [this](const char* name) {
+    return form->findChild<QToolBar*>(QString::fromLatin1(name))->sizeHint().width();
+  };
+  EXPECT_LE(form->width(), free.width());
+  EXPECT_LE(form->height(), free.height());
+  EXPECT_GE(form->width(), std::min(hint("Standard") + hint("Connections"), free.width()));
+  // Placed on the free area (the frame the window system adds is not known before showing).
+  EXPECT_GE(form->frameGeometry().left(), free.left());
+  EXPECT_GE(form->frameGeometry().top(), free.top());
 }
 
 TEST_F(EditorTest, LayerSelectorFollowsTheSelectionAfterTheIdleUpdate) {
@@ -304,4 +347,80 @@ TEST_F(EditorTest, LibraryPaneShowsOnlyWithAManager) {
   form.reset();
   Free(manager);
   Free(filer);
+}
+
+TEST_F(EditorTest, CategoryTabsAreHiddenAtFirstAndListTheRegisteredCategories) {
+  Update();
+  EXPECT_FALSE(form->CategoryTabPane()->isVisible());
+  EXPECT_EQ(form->dockWidgetArea(form->CategoryTabPane()), Qt::TopDockWidgetArea);
+  QAction* view = form->ViewAction(QStringLiteral("acViewCategoryTabs"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isChecked());
+  EXPECT_TRUE(form->menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))->actions().contains(view));
+
+  EXPECT_EQ(TabCategories(form->CategoryTabs()), DControlCategories());
+  EXPECT_EQ(form->CategoryTabs()->tabText(0), QStringLiteral("All objects"));
+  EXPECT_NE(TabOf(form->CategoryTabs(), QStringLiteral("Flowchart")), -1);
+  TDiagramToolBar* bar = form->ObjectsBar();
+  EXPECT_EQ(form->Actions()->CategoryToolBar(), bar);
+  EXPECT_EQ(bar->Mode(), tmObjects);
+  EXPECT_EQ(bar->KeepInsertingMode(), kmNever);
+  EXPECT_EQ(bar->ButtonSize(), 29);
+  EXPECT_EQ(bar->Diagram(), Diagram());
+  EXPECT_TRUE(bar->Category().isEmpty());
+
+  view->trigger();
+  Update();
+  EXPECT_TRUE(form->CategoryTabPane()->isVisible());
+  EXPECT_TRUE(view->isChecked());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GE(form->CategoryTabs()->height(), form->CategoryTabs()->sizeHint().height()) << "the tabs are not squeezed away";
+  EXPECT_GE(bar->width(), bar->ButtonList().back()->geometry().right()) << "the bar is as wide as its buttons";
+  view->trigger();
+  EXPECT_FALSE(form->CategoryTabPane()->isVisible());
+}
+
+TEST_F(EditorTest, ChoosingACategoryTabFiltersTheObjectsBar) {
+  QTabBar* tabs = form->CategoryTabs();
+  TDiagramToolBar* bar = form->ObjectsBar();
+  const qsizetype all = bar->ButtonList().size();
+  tabs->setCurrentIndex(TabOf(tabs, QStringLiteral("Flowchart")));
+  EXPECT_EQ(bar->Category(), QStringLiteral("Flowchart"));
+  EXPECT_EQ(ButtonNames(bar).mid(2), KindsOfCategory(QStringLiteral("Flowchart")));
+  tabs->setCurrentIndex(TabOf(tabs, QStringLiteral("Electric")));
+  EXPECT_EQ(ButtonNames(bar).mid(2), KindsOfCategory(QStringLiteral("Electric")));
+  tabs->setCurrentIndex(0);
+  EXPECT_TRUE(bar->Category().isEmpty());
+  EXPECT_EQ(bar->ButtonList().size(), all);
+}
+
+TEST_F(EditorTest, CategoryTabsFollowRegistryChangesOnceTheWindowIsSubscribed) {
+  const QString id = QStringLiteral("TCategoryTabTestKind");
+  const QString category = QStringLiteral("Wiring & Co");
+  struct TRemoveKind {
+    QString Id;
+    ~TRemoveKind() { DControlRegistry().Remove(Id); }
+  } cleanup{id};
+  QTabBar* tabs = form->CategoryTabs();
+  RegisterDControl<TDiagramBlock>(id, QStringLiteral("Test kind"), category);
+  EXPECT_EQ(TabOf(tabs, category), -1) << "the window does not subscribe itself";
+
+  Diagram()->AddSubscriber(form.get());
+  Diagram()->RefreshToolbars();
+  const int tab = TabOf(tabs, category);
+  ASSERT_NE(tab, -1);
+  EXPECT_EQ(TabCategories(tabs), DControlCategories());
+  EXPECT_EQ(tabs->tabText(tab), QStringLiteral("Wiring && Co")) << "the ampersand is no mnemonic";
+  tabs->setCurrentIndex(tab);
+  EXPECT_EQ(ButtonNames(form->ObjectsBar()), (QStringList{"Delete", "CancelInsert", id}));
+
+  // The chosen category stays chosen across a refresh, and goes back to all objects once it is gone.
+  Diagram()->RefreshToolbars();
+  EXPECT_EQ(tabs->currentIndex(), TabOf(tabs, category));
+  EXPECT_EQ(form->ObjectsBar()->Category(), category);
+  DControlRegistry().Remove(id);
+  Diagram()->RefreshToolbars();
+  EXPECT_EQ(TabOf(tabs, category), -1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(form->ObjectsBar()->Category().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "elements/TextCells.h"
 #include "widgets/DiagramComboBoxes.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -118,6 +119,70 @@ TEST_F(ComboTest, RefillingTheFontListAppliesNothing) {
   EXPECT_EQ(block->Font()->Name(), QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(LastUndoLabel(), QStringLiteral("font"));
   EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(ComboTest, FontTypesFollowTheFontFiles) {
+  struct TCase {
+    const char* Family;
+    TDgrFontTypes Types;
+  };
+  const TCase cases[] = {{"DejaVu Sans", aftTrueType | aftProportional},
+                         {"DejaVu Sans Mono", aftTrueType | aftFixedPitch},
+                         {"Nimbus Sans", aftPostScript | aftProportional},
+                         {"Nimbus Mono PS", aftPostScript | aftFixedPitch}};
+  for (const TCase& c : cases) {
+    const QString family = QString::fromLatin1(c.Family);
+    if (!QFontDatabase::hasFamily(family)) continue;
+    EXPECT_EQ(FontTypesOf(family), c.Types) << c.Family;
+  }
+  EXPECT_EQ(FontTypesOf(QStringLiteral("No Such Family 31")), aftTrueType | aftProportional);
+}
+
+TEST_F(ComboTest, AllowedFontTypesFilterTheListWithoutApplying) {
+  const QStringList families{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"),
+                             QStringLiteral("Nimbus Sans"), QStringLiteral("Nimbus Mono PS")};
+  for (const QString& family : families)
+    if (!QFontDatabase::hasFamily(family)) GTEST_SKIP() << family.toStdString() << " is not installed";
+  TDiagramBlock* block = AddBlock(10, 10);
+  Select({block});
+  int modified = 0;
+  diagram->OnModified = [&](TvxDiagram*) { ++modified; };
+  const QString before = block->Font()->Name();
+  auto* font = Make<TDgrFontSelector>();
+  EXPECT_EQ(font->AllowedFontTypes(), AllFontTypes);
+  font->LoadFontNames(families);
+  struct TCase {
+    TDgrFontTypes Allowed;
+    QStringList Listed;
+  };
+  const TCase cases[] = {
+      {AllFontTypes, families},
+      {TDgrFontTypes(), {}},
+      {aftTrueType | aftPostScript | aftBitmap | aftFixedPitch, {"DejaVu Sans Mono", "Nimbus Mono PS"}},
+      {aftTrueType | aftProportional | aftFixedPitch, {"DejaVu Sans", "DejaVu Sans Mono"}},
+      {aftPostScript | aftProportional, {"Nimbus Sans"}},
+      {aftBitmap | aftPrinter | aftProportional | aftFixedPitch, {}},
+  };
+  for (const TCase& c : cases) {
+    font->SetAllowedFontTypes(c.Allowed);
+    EXPECT_EQ(font->Items(), c.Listed) << c.Allowed.toInt();
+  }
+  EXPECT_EQ(block->Font()->Name(), before);
+  EXPECT_EQ(UndoSteps(), 0);
+  EXPECT_EQ(modified, 0);
+
+  // Rows of one type carry one glyph, another type another.
+  font->SetAllowedFontTypes(AllFontTypes);
+  font->DropDown();
+  const auto glyph = [font](const QString& family) {
+    const QList<QListWidgetItem*> rows = font->List()->findItems(family, Qt::MatchExactly);
+    return rows.isEmpty() ? QImage() : rows.front()->icon().pixmap(12).toImage();
+  };
+  EXPECT_FALSE(glyph(QStringLiteral("DejaVu Sans")).isNull());
+  EXPECT_EQ(glyph(QStringLiteral("DejaVu Sans")), glyph(QStringLiteral("DejaVu Sans Mono")));
+  EXPECT_EQ(glyph(QStringLiteral("Nimbus Sans")), glyph(QStringLiteral("Nimbus Mono PS")));
+  EXPECT_NE(glyph(QStringLiteral("DejaVu Sans")), glyph(QStringLiteral("Nimbus Sans")));
+  font->CloseUp();
 }
 
 TEST_F(ComboTest, TypingCompletesFromTheItems) {

@@ -1,11 +1,15 @@
 #include "WidgetsTestUtil.h"
 #include "elements/Lines.h"
+#include "elements/PolygonBlocks.h"
+#include "elements/TextCells.h"
 #include "families/DiagramFamilies.h"
 #include "interaction/MouseInteraction.h"
 #include "library/PaletteImages.h"
 #include "widgets/DiagramButtons.h"
 #include "widgets/DiagramToolBar.h"
+#include "widgets/ElementGlyphs.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 namespace {
@@ -16,6 +20,20 @@ bool HasPaintedPixels(const QImage& image) {
     for (int x = 0; x < argb.width(); ++x)
       if (qAlpha(argb.pixel(x, y)) != 0) return true;
   return false;
+}
+
+// Runs of rows with ink, separated by empty rows: the lines of text in a picture.
+int InkBands(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < argb.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < argb.width() && !ink; ++x) ink = qAlpha(argb.pixel(x, y)) > 64;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
 }
 
 struct PaletteTest : LibraryFixture {
@@ -52,6 +70,30 @@ TEST_F(PaletteTest, EveryRegisteredKindHasAGlyphAtOneAndTwoTimesScale) {
     EXPECT_EQ(two.devicePixelRatio(), 2);
     EXPECT_TRUE(HasPaintedPixels(one)) << entry.DControlID().toStdString();
     EXPECT_TRUE(HasPaintedPixels(two)) << entry.DControlID().toStdString();
+  }
+}
+
+TEST_F(PaletteTest, GlyphCaptionsShrinkRatherThanBreakInsideAWord) {
+  struct TCase {
+    const char* Caption;
+    int MostLines;
+  };
+  for (const TCase& c : {TCase{"Text", 1}, TCase{"Text block", 2}, TCase{"Start here", 2}}) {
+    SCOPED_TRACE(c.Caption);
+    TGlyphDiagram glyph(kGlyphSize);
+    auto* block = Create<TTextBlock>(glyph.Diagram());
+    block->SetBoundsRect({0, 0, 120, 40});
+    block->SetDiagram(glyph.Diagram());
+    TTextCell* cell = block->TextCells()->Cell(0);
+    cell->SetText(QString::fromLatin1(c.Caption));
+    glyph.FitLastBlock(1);
+    KeepCaptionWordsWhole(*block);
+    const QFontMetricsF metrics(cell->Font()->ToQFont());
+    for (const QString& word : cell->Text().split(QLatin1Char(' ')))
+      EXPECT_LE(metrics.horizontalAdvance(word), block->Width()) << word.toStdString();
+    const int bands = InkBands(glyph.Render(2, true));
+    EXPECT_GE(bands, 1);
+    EXPECT_LE(bands, c.MostLines);
   }
 }
 
