@@ -371,9 +371,11 @@ void TDgrFontSelector::LoadFontNames(const QStringList& families) {
   TSilentUpdate silent(*this);
   FFamilies = families;
   QStringList names;
+  // Telling a font's types reads its files: not needed while every type is allowed (at start).
+  const bool filtering = FAllowedFontTypes != AllFontTypes;
   for (const QString& family : families) {
     if (QFontDatabase::isPrivateFamily(family)) continue;
-    if ((FontTypesOf(family) & ~FAllowedFontTypes) == TDgrFontTypes()) names << family;
+    if (!filtering || (FontTypesOf(family) & ~FAllowedFontTypes) == TDgrFontTypes()) names << family;
   }
   SetItems(names);
   DiagramChanged();
