@@ -1,6 +1,7 @@
 // dgr export: loads a diagram file and writes its picture in the format the output name
 // asks for (PNG, BMP, EMF/WMF, SVG, PDF, JPEG, ...).
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
@@ -104,7 +105,7 @@ int RunExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
   const auto parsed = ParseArguments(args, err);
   if (!parsed) return 2;
   try {
-    QWidget owner;
+    QWidget& owner = DocumentOwner();
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
     // The standard size covers the view: a view just large enough for the drawing.
     diagram->resize(diagram->DiagramWidth() + 1, diagram->DiagramHeight() + 1);

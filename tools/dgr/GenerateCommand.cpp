@@ -1,6 +1,7 @@
 // dgr generate: writes a synthetic but realistic diagram file (for benchmarks, demos and
 // end-to-end tests). The same seed always gives the same file.
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include "document/DiagramGenerator.h"
 #include "document/DiagramLibrary.h"
@@ -90,7 +91,7 @@ int RunGenerateCommand(const QStringList& args, QTextStream& out, QTextStream& e
   try {
     InitializeDiagramLibrary();
     RegisterDiagramFamilies();
-    QWidget owner;
+    QWidget& owner = DocumentOwner();
     auto* diagram = Create<TvxDiagram>(&owner);
     const TGenerateResult made = GenerateDiagram(diagram, &owner, {parsed->Blocks, parsed->Lines, parsed->Seed, parsed->Layout});
     diagram->SaveToFile(parsed->Output);

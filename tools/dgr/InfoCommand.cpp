@@ -1,6 +1,7 @@
 // dgr info: what a diagram file holds: its elements by kind, its layers and the extent of
 // its content, as text or as JSON.
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include "document/vxDiagram.h"
 #include "elements/DiagramControl.h"
@@ -133,7 +134,7 @@ int RunInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     return 2;
   }
   try {
-    QWidget owner;
+    QWidget& owner = DocumentOwner();
     const TvxDiagram* diagram = LoadDiagramFile(positional[0], owner, dglGDIPlus, 100);
     const TDiagramInfo info = Gather(*diagram);
     if (json) out << QJsonDocument(Json(positional[0], info)).toJson(QJsonDocument::Indented);

@@ -1,5 +1,6 @@
 // dgr render: loads a diagram file and renders it into an image through the paint pass.
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include "document/DiagramLibrary.h"
 #include "families/DiagramFamilies.h"
@@ -135,7 +136,7 @@ int RunRenderCommand(const QStringList& args, QTextStream& out, QTextStream& err
   const auto parsed = ParseArguments(args, err);
   if (!parsed) return 2;
   try {
-    QWidget owner;
+    QWidget& owner = DocumentOwner();
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, parsed->Engine, parsed->Zoom);
     QString note;
     const TExportFrame frame = RenderFrame(*diagram, parsed->Picture, note);

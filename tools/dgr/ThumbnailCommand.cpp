@@ -1,6 +1,7 @@
 // dgr thumbnail: a small PNG preview of a diagram file for file managers (the thumbnailer
 // entry calls it with the size they want).
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include "document/vxDiagram.h"
 #include "pages/ExportFiles.h"
@@ -53,7 +54,7 @@ int RunThumbnailCommand(const QStringList& args, QTextStream& out, QTextStream& 
   const auto parsed = ParseArguments(args, err);
   if (!parsed) return 2;
   try {
-    QWidget owner;
+    QWidget& owner = DocumentOwner();
     TvxDiagram* diagram = LoadDiagramFile(parsed->Input, owner, dglGDIPlus, 100);
     const QImage image = DiagramThumbnail(*diagram, parsed->Size);
     WriteImageFile(image, parsed->Output, "png");

@@ -1,5 +1,6 @@
 // dgr: the headless command-line tool of the diagram system.
 #include "Commands.h"
+#include "DocumentOwner.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -111,5 +112,5 @@ int main(int argc, char** argv) {
   }
   const QString name = args.takeFirst();
   const TDgrCommand* command = FindCommand(name);
-  return command ? Run(*command, args, out, err) : UnknownCommand(name, err);
+  return EndProcess(command ? Run(*command, args, out, err) : UnknownCommand(name, err), out, err);
 }
