@@ -21,6 +21,8 @@ constexpr unsigned char kFilterUp = 2;
 constexpr qint64 kMinPieceBytes = 256 * 1024;
 // zlib takes at most 4 GiB in one call; pieces stay far below.
 constexpr qint64 kMaxPieceBytes = qint64(256) * 1024 * 1024;
+// Rows are filtered and compressed about this many bytes at a time.
+constexpr qint64 kChunkBytes = 512 * 1024;
 
 void PutBigEndian(QByteArray& bytes, quint32 value) {
   bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
@@ -96,7 +98,8 @@ QImage WriterRows(const QImage& rows, bool alpha) {
 
 }  // namespace
 
-// Rows first..last - 1 of a band, filtered and compressed on their own.
+// Rows first..last - 1 of a band, filtered and compressed on their own. The rows are filtered
+// a chunk at a time into a small buffer, so a piece holds little more than its output.
 struct TPngWriter::TPiece {
   int First = 0;
   int Last = 0;
@@ -109,22 +112,33 @@ struct TPngWriter::TPiece {
   void Run(const QImage& rows, const QByteArray& rowAbove, bool alpha, int level, bool fast) {
     const qint64 rowBytes = qint64(rows.width()) * (alpha ? 4 : 3);
     RawSize = (Last - First) * (rowBytes + 1);
-    // Every byte is written below: no need to clear hundreds of megabytes first.
-    const auto raw = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(RawSize));
-    unsigned char* out = raw.get();
+    const int chunkRows = int(std::clamp<qint64>(kChunkBytes / (rowBytes + 1), 1, std::max(1, Last - First)));
+    // Every byte is written below: no need to clear the buffer first.
+    const auto raw = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(chunkRows * (rowBytes + 1)));
+    z_stream stream{};
+    if (!fast && deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      Failed = true;
+      return;
+    }
     // The checksum follows each row while it is still in the cache.
     unsigned long adler = 1;
-    for (int y = First; y < Last; ++y) {
-      out[0] = kFilterUp;
-      if (y > 0) FilterUpFromImage(rows, y, alpha, out + 1);
-      else FilterUpFromPacked(rows, rowAbove, alpha, out + 1);
-      adler = adler32_z(adler, out, static_cast<size_t>(rowBytes + 1));
-      out += rowBytes + 1;
+    for (int first = First; first < Last && !Failed; first += chunkRows) {
+      const int last = std::min(Last, first + chunkRows);
+      unsigned char* out = raw.get();
+      for (int y = first; y < last; ++y) {
+        out[0] = kFilterUp;
+        if (y > 0) FilterUpFromImage(rows, y, alpha, out + 1);
+        else FilterUpFromPacked(rows, rowAbove, alpha, out + 1);
+        adler = adler32_z(adler, out, static_cast<size_t>(rowBytes + 1));
+        out += rowBytes + 1;
+      }
+      const size_t size = static_cast<size_t>(out - raw.get());
+      const bool lastChunk = last == Last;
+      if (fast) AppendFast(raw.get(), size, alpha, Final && lastChunk);
+      else Failed = !AppendDeflated(stream, raw.get(), size, !lastChunk ? Z_NO_FLUSH : Final ? Z_FINISH : Z_SYNC_FLUSH);
     }
     Adler = adler;
-    const size_t size = static_cast<size_t>(RawSize);
-    if (fast) FastCompress(raw.get(), size, alpha);
-    else Failed = !Deflate(raw.get(), size, level);
+    if (!fast) deflateEnd(&stream);
   }
 
   // The band's first row: the row above it is the previous band's last, kept packed.
@@ -136,26 +150,29 @@ struct TPngWriter::TPiece {
     for (qint64 i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(out[i] - above[i]);
   }
 
-  void FastCompress(const unsigned char* raw, size_t size, bool alpha) {
-    Compressed.resize(qsizetype(FastDeflateBound(size)));
-    const size_t written = FastDeflate(raw, size, alpha ? 4 : 3, Final, reinterpret_cast<unsigned char*>(Compressed.data()));
-    Compressed.resize(qsizetype(written));
+  void AppendFast(const unsigned char* raw, size_t size, bool alpha, bool last) {
+    const qsizetype before = Compressed.size();
+    Compressed.resize(before + qsizetype(FastDeflateBound(size)));
+    const size_t written =
+        FastDeflate(raw, size, alpha ? 4 : 3, last, reinterpret_cast<unsigned char*>(Compressed.data() + before));
+    Compressed.resize(before + qsizetype(written));
   }
 
-  bool Deflate(unsigned char* raw, size_t size, int level) {
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    Compressed.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(size)) + 64));
+  // Feeds a chunk to stream; flush says whether the piece ends here (Z_SYNC_FLUSH or Z_FINISH).
+  bool AppendDeflated(z_stream& stream, unsigned char* raw, size_t size, int flush) {
     stream.next_in = raw;
     stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = reinterpret_cast<Bytef*>(Compressed.data());
-    stream.avail_out = static_cast<uInt>(Compressed.size());
-    const int flush = Final ? Z_FINISH : Z_SYNC_FLUSH;
-    const int status = deflate(&stream, flush);
-    const bool done = Final ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
-    Compressed.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return done;
+    for (;;) {
+      const qsizetype before = Compressed.size();
+      const uLong room = deflateBound(&stream, static_cast<uLong>(stream.avail_in)) + 64;
+      Compressed.resize(before + static_cast<qsizetype>(room));
+      stream.next_out = reinterpret_cast<Bytef*>(Compressed.data() + before);
+      stream.avail_out = static_cast<uInt>(room);
+      const int status = deflate(&stream, flush);
+      Compressed.resize(before + static_cast<qsizetype>(room - stream.avail_out));
+      if (status == Z_STREAM_ERROR) return false;
+      if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) return true;
+    }
   }
 };
 
