@@ -85,7 +85,7 @@ TPngOptions PngOptionsOf(const TExportOptions& options) {
 
 // Bands of about this many bytes of pixels: few enough bands that an element is seldom drawn
 // in more than one, small enough to keep the memory of a wide picture low.
-constexpr qint64 kBandBytes = 24 * 1024 * 1024;
+constexpr qint64 kBandBytes = 16 * 1024 * 1024;
 
 int BandRows(int width) { return int(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), 16, 4096)); }
 

@@ -128,7 +128,7 @@ public:
   // start of a later one) or, with no stopAt, through the root's "end".
   static QByteArray ConvertPiece(const char* begin, const char* end, const char* stopAt) {
     QByteArray out;
-    out.reserve((end - begin) / 2 + 64);
+    out.reserve(((stopAt ? stopAt : end) - begin) / 2 + 64);
     TTextToBinaryConverter piece(begin, end, out);
     piece.FStopAt = stopAt;
     TDepthGuard root(piece);
