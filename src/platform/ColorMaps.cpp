@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 #include "platform/IdentMaps.h"
 
+#include <QHash>
 #include <cstring>
 
 namespace {
@@ -82,10 +83,31 @@ template <size_t N>
 bool ToIdent(const TIdentEntry (&table)[N], int32_t value, QString& ident) {
   return ValueToIdent(table, table + N, value, ident);
 }
-template <size_t N>
-bool ToValue(const TIdentEntry (&table)[N], const QString& ident, int32_t& value) {
-  return IdentToValue(table, table + N, ident, value);
-}
+// Identifiers as a table spells them, for the common case: streams write them that way.
+// Other spellings (any case) are looked up one by one.
+class TIdentIndex {
+public:
+  template <size_t N>
+  explicit TIdentIndex(const TIdentEntry (&table)[N]) : FBegin(table), FEnd(table + N) {
+    for (const TIdentEntry& entry : table) {
+      const QString ident = QString::fromLatin1(entry.Ident);
+      if (!FExact.contains(ident)) FExact.insert(ident, entry.Value);  // the first of a spelling wins
+    }
+  }
+
+  bool ToValue(const QString& ident, int32_t& value) const {
+    if (const auto it = FExact.constFind(ident); it != FExact.cend()) {
+      value = *it;
+      return true;
+    }
+    return IdentToValue(FBegin, FEnd, ident, value);
+  }
+
+private:
+  const TIdentEntry* FBegin;
+  const TIdentEntry* FEnd;
+  QHash<QString, int32_t> FExact;
+};
 
 constexpr uint32_t SystemColorMask = 0xFF000000u;
 constexpr uint32_t FallbackSystemColor = Bgr(0, 0, 0);
@@ -151,7 +173,10 @@ TColor QColorToColor(const QColor& color) {
 }
 
 bool ColorToIdent(int32_t color, QString& ident) { return ToIdent(ColorIdents, color, ident); }
-bool IdentToColor(const QString& ident, int32_t& color) { return ToValue(ColorIdents, ident, color); }
+bool IdentToColor(const QString& ident, int32_t& color) {
+  static const TIdentIndex index(ColorIdents);
+  return index.ToValue(ident, color);
+}
 
 QString ColorToString(TColor color) {
   QString ident;
@@ -175,10 +200,16 @@ TColor StringToColor(const QString& text) {
 }
 
 bool CursorToIdent(int32_t cursor, QString& ident) { return ToIdent(CursorIdents, cursor, ident); }
-bool IdentToCursor(const QString& ident, int32_t& cursor) { return ToValue(CursorIdents, ident, cursor); }
+bool IdentToCursor(const QString& ident, int32_t& cursor) {
+  static const TIdentIndex index(CursorIdents);
+  return index.ToValue(ident, cursor);
+}
 
 bool CharsetToIdent(int32_t charset, QString& ident) { return ToIdent(CharsetIdents, charset, ident); }
-bool IdentToCharset(const QString& ident, int32_t& charset) { return ToValue(CharsetIdents, ident, charset); }
+bool IdentToCharset(const QString& ident, int32_t& charset) {
+  static const TIdentIndex index(CharsetIdents);
+  return index.ToValue(ident, charset);
+}
 
 const TIntIdentMap* IntIdentMapFor(const char* typeName) {
   static const TIntIdentMap colorMap{ColorToIdent, IdentToColor};

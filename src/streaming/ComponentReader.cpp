@@ -181,8 +181,9 @@ private:
     const TObjectHeader header = FValues.ReadObjectHeader();
     const QString className = FromUtf8(header.ClassName);
     const TRegisteredClass* registered = FindClass(className);
-    auto* parentHooks = dynamic_cast<TStreamHooks*>(parent);
-    auto* policy = dynamic_cast<IChildStreamPolicy*>(parent);
+    const TParentFacets& facets = FacetsOf(parent);
+    TStreamHooks* parentHooks = facets.Hooks;
+    IChildStreamPolicy* policy = facets.Policy;
     if (!registered || (policy && !policy->AcceptsChildClass(registered->MetaObject)))
       throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
 
@@ -575,6 +576,20 @@ private:
   std::function<bool(QByteArray&)> FNextPiece;
   std::deque<QByteArray> FPieces;  // the pieces read so far: names read point into them
   QPointer<QObject> FCurrentChild;
+  // What the parent of the last child read offers: a stream's children mostly share one
+  // parent, and asking a deep class hierarchy costs a thousand instructions a time.
+  struct TParentFacets {
+    QPointer<QObject> Parent;
+    TStreamHooks* Hooks = nullptr;
+    IChildStreamPolicy* Policy = nullptr;
+  };
+  TParentFacets FParentFacets;
+
+  const TParentFacets& FacetsOf(QObject* parent) {
+    if (!FParentFacets.Parent || FParentFacets.Parent.data() != parent)
+      FParentFacets = {parent, dynamic_cast<TStreamHooks*>(parent), dynamic_cast<IChildStreamPolicy*>(parent)};
+    return FParentFacets;
+  }
   struct TReadRecord {
     QPointer<QObject> Child;
     size_t Start = 0;
