@@ -2,6 +2,7 @@
 #include "platform/OwnedComponents.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/FoldedNames.h"
 
 #include <QChildEvent>
 #include <QHash>
@@ -236,6 +237,19 @@ QObject* FindOwnedComponent(const QObject* owner, const QString& name) {
   return index ? index->Find(name) : ScanOwnedComponent(owner, name);
 }
 
+QString FoldedName(const QString& name) {
+  bool upper = false;
+  for (QChar c : name) {
+    if (c.unicode() >= 0x80) return name.toLower();
+    upper = upper || (c >= u'A' && c <= u'Z');
+  }
+  if (!upper) return name;
+  QString folded = name;
+  for (QChar& c : folded)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  return folded;
+}
+
 bool IsValidIdent(const QString& name) {
   if (name.isEmpty()) return false;
   // Letters of any script (a pair of surrogates is one character; a lone one is none).
@@ -270,12 +284,12 @@ QHash<QString, TRegisteredClass>& Registry() {
 
 void RegisterClass(const QMetaObject* metaObject, TComponentFactory factory) {
   const QString name = QString::fromLatin1(metaObject->className());
-  Registry().insert(name.toLower(), TRegisteredClass{metaObject, std::move(factory)});
+  Registry().insert(FoldedName(name), TRegisteredClass{metaObject, std::move(factory)});
 }
 
 const TRegisteredClass* FindClass(const QString& className) {
   auto& registry = Registry();
-  auto it = registry.constFind(className.toLower());
+  auto it = registry.constFind(FoldedName(className));
   return it == registry.constEnd() ? nullptr : &it.value();
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Collection.h"
 #include "platform/Component.h"
+#include "platform/FoldedNames.h"
 #include "streaming/StreamClass.h"
 #include "streaming/StreamErrors.h"
 #include "streaming/ValueReader.h"
@@ -245,9 +246,9 @@ private:
     if (it == FOwnedNames.end()) {
       it = FOwnedNames.insert(owner, {});
       for (QObject* child : owner->children())
-        if (!child->objectName().isEmpty()) it->insert(child->objectName().toLower());
+        if (!child->objectName().isEmpty()) it->insert(FoldedName(child->objectName()));
     }
-    return it->contains(name.toLower());
+    return it->contains(FoldedName(name));
   }
 
   // The same checks as TComponent::SetName, but against the index: SetName searches the
@@ -258,7 +259,7 @@ private:
         throw EComponentError(QStringLiteral("''%1'' is not a valid component name").arg(name));
       if (IsNameTaken(owner, name))
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
-      FOwnedNames[owner].insert(name.toLower());
+      FOwnedNames[owner].insert(FoldedName(name));
     }
     child->setObjectName(name);
   }
@@ -270,7 +271,7 @@ private:
     if (name.isEmpty() || IsNameTaken(owner, name))
       throw EComponentError(QStringLiteral("A component named %1 already exists").arg(storedName));
     NameCreatedChild(child, owner, name);
-    FRenamed.insert(storedName.toLower(), child);
+    FRenamed.insert(FoldedName(storedName), child);
   }
 
   // ---- properties ----
@@ -492,20 +493,20 @@ private:
 
   QObject* FindComponentNamed(const QString& name) {
     if (!FRenamed.isEmpty())
-      if (QObject* renamed = FRenamed.value(name.toLower())) return renamed;
+      if (QObject* renamed = FRenamed.value(FoldedName(name))) return renamed;
     if (FNameIndex.isEmpty()) FillNameIndex(FNameIndex, false);
     // References nearly always carry the name as it is spelled; names differing only in case
     // are found through a folded index built on first need.
     if (QObject* exact = FNameIndex.value(name)) return exact;
     if (FFoldedNameIndex.isEmpty()) FillNameIndex(FFoldedNameIndex, true);
-    return FFoldedNameIndex.value(name.toLower());
+    return FFoldedNameIndex.value(FoldedName(name));
   }
 
   // Objects created by this read take precedence over other children of the lookup root.
   void FillNameIndex(QHash<QString, QObject*>& index, bool folded) const {
     auto add = [&](QObject* object) {
       if (object && !object->objectName().isEmpty())
-        index.insert(folded ? object->objectName().toLower() : object->objectName(), object);
+        index.insert(folded ? FoldedName(object->objectName()) : object->objectName(), object);
     };
     for (QObject* child : FLookupRoot->children()) add(child);
     for (const QPointer<QObject>& created : FLoaded) add(created);

@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
+#include "platform/FoldedNames.h"
 #include "platform/OwnedComponents.h"
 #include "platform/Graphics.h"
 #include "platform/Published.h"
@@ -181,6 +182,17 @@ TEST(Component, NamesMayUseLettersAndDigitsOfAnyScript) {
   thing->SetName(QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e"));
   EXPECT_EQ(FindOwnedComponent(&owner, QString::fromUtf8("GR\xC3\x96\xC3\x9F" "E")), thing);
   EXPECT_THROW(thing->SetName(QStringLiteral("a") + QChar(0xDC00)), EComponentError);
+}
+
+// The quick ASCII folding must agree with Qt's for every name, ASCII or not.
+TEST(ComponentNames, FoldedNamesAreTheLowerCaseForms) {
+  const QString names[] = {QString(),
+                           QStringLiteral("Block1"),
+                           QStringLiteral("already_lower9"),
+                           QStringLiteral("AZaz@[`{_"),
+                           QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "E"),
+                           QString::fromUtf8("\xC3\x84RGER")};
+  for (const QString& name : names) EXPECT_EQ(FoldedName(name), name.toLower()) << name.toStdString();
 }
 
 // Owners with many children answer look-ups from a name index; it must follow every way a
