@@ -88,8 +88,9 @@ TSquare TvxDiagram::VisibleArea() const {
                           double(std::max({ClientHeight(), FVertScrollBar->Range(), FPaintArea.Bottom}))};
       if (FExportBand.Width() <= 0 || FExportBand.Height() <= 0) return whole;
       // A picture drawn band by band: elements far from the band are left out; the margin
-      // keeps what an element draws beyond its rectangle (pens, shadows, labels).
-      const double margin = 64 * std::max(1.0, FZoomRatio);
+      // keeps what an element draws beyond its rectangle (pens, shadows, arrows, labels),
+      // which scales with the zoom; a few pixels more for what does not (the thinnest pens).
+      const double margin = std::max(8.0, 64 * FZoomRatio);
       return {std::max(whole.Left, FExportBand.Left - margin), std::max(whole.Top, FExportBand.Top - margin),
               std::min(whole.Right, FExportBand.Right + margin), std::min(whole.Bottom, FExportBand.Bottom + margin)};
     }

@@ -84,10 +84,15 @@ TPngOptions PngOptionsOf(const TExportOptions& options) {
 }
 
 // Bands of about this many bytes of pixels: few enough bands that an element is seldom drawn
-// in more than one, small enough to keep the memory of a wide picture low.
+// in more than one, small enough to keep the memory of a wide picture low. Every band draws
+// the elements near it too, so a band is never lower than kMinBandRows: at the widest
+// pictures (32767 pixels) bands of 128 rows drew each element more than twice.
 constexpr qint64 kBandBytes = 16 * 1024 * 1024;
+constexpr qint64 kMinBandRows = 256;
 
-int BandRows(int width) { return int(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), 16, 4096)); }
+int BandRows(int width) {
+  return int(std::clamp<qint64>(kBandBytes / (qint64(width) * 4), kMinBandRows, 4096));
+}
 
 QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
   if (format == "png") return EncodePng(image);

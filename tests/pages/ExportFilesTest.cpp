@@ -84,7 +84,8 @@ TEST_F(ExportFiles, PngHoldsTheRenderedPixelsAtEveryScale) {
 }
 
 TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
-  diagram->SetZoom(150);
+  for (const int zoom : {150, 40}) {
+  diagram->SetZoom(zoom);
   const TExportFrame frame = diagram->ExportFrame(esNetto);
   for (const bool transparent : {false, true}) {
     const QImage whole = diagram->RenderExportImage(frame, transparent);
@@ -93,13 +94,15 @@ TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
       for (int top = 0; top < frame.Height; top += rows) {
         const int count = std::min(rows, frame.Height - top);
         const QImage band = diagram->RenderExportBand(frame, top, count, transparent);
-        // Gradients and anti-aliased edges may round a few steps differently in another
-        // place on the device; nothing more may differ.
-        EXPECT_LE(LargestChannelDifference(band, whole.copy(0, top, frame.Width, count)), 4)
-            << "rows " << top << " + " << count;
+        // Gradients and anti-aliased edges cut at another place on the device may round a
+        // few steps differently (up to 5 at zoom 40); a missing piece differs by far more.
+        EXPECT_LE(LargestChannelDifference(band, whole.copy(0, top, frame.Width, count)), 8)
+            << "zoom " << zoom << ", rows " << top << " + " << count;
       }
     }
   }
+  }
+  const TExportFrame frame = diagram->ExportFrame(esNetto);
   EXPECT_THROW(diagram->RenderExportBand(frame, frame.Height - 1, 2), EInvalidOperation);
 }
 
