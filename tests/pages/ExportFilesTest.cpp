@@ -83,17 +83,17 @@ TEST_F(ExportFiles, PngHoldsTheRenderedPixelsAtEveryScale) {
   EXPECT_EQ(diagram->Zoom(), 200);
 }
 
-TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
-  for (const int zoom : {150, 40}) {
-  diagram->SetZoom(zoom);
-  const TExportFrame frame = diagram->ExportFrame(esNetto);
+// Bands that cut through blocks, lines and text, each drawn on its own, against the whole
+// picture drawn at once.
+void ExpectBandsMakeTheWholePicture(TvxDiagram& diagram, int zoom) {
+  diagram.SetZoom(zoom);
+  const TExportFrame frame = diagram.ExportFrame(esNetto);
   for (const bool transparent : {false, true}) {
-    const QImage whole = diagram->RenderExportImage(frame, transparent);
-    // Bands that cut through blocks, lines and text.
+    const QImage whole = diagram.RenderExportImage(frame, transparent);
     for (const int rows : {1, 37, 130}) {
       for (int top = 0; top < frame.Height; top += rows) {
         const int count = std::min(rows, frame.Height - top);
-        const QImage band = diagram->RenderExportBand(frame, top, count, transparent);
+        const QImage band = diagram.RenderExportBand(frame, top, count, transparent);
         // Gradients and anti-aliased edges cut at another place on the device may round a
         // few steps differently (up to 5 at zoom 40); a missing piece differs by far more.
         EXPECT_LE(LargestChannelDifference(band, whole.copy(0, top, frame.Width, count)), 8)
@@ -101,7 +101,11 @@ TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
       }
     }
   }
-  }
+}
+
+TEST_F(ExportFiles, BandsDrawnOnTheirOwnMakeTheWholePicture) {
+  // Above 100 % and below it, where the margin kept around a band shrinks with the zoom.
+  for (const int zoom : {150, 40}) ExpectBandsMakeTheWholePicture(*diagram, zoom);
   const TExportFrame frame = diagram->ExportFrame(esNetto);
   EXPECT_THROW(diagram->RenderExportBand(frame, frame.Height - 1, 2), EInvalidOperation);
 }
