@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <optional>
 #include <unordered_set>
 
 void TPersistent::Assign(const TPersistent* source) {
@@ -86,7 +87,25 @@ bool IsAscii(const QString& text) {
   return true;
 }
 
-QString NameKey(const QString& name) { return name.toCaseFolded(); }
+// The lower-case form of a plain ASCII name, made without Unicode tables (a name already in
+// lower case is shared, not copied); nothing for other names.
+std::optional<QString> AsciiLowered(const QString& name) {
+  bool upper = false;
+  for (QChar c : name) {
+    if (c.unicode() >= 0x80) return std::nullopt;
+    upper = upper || (c >= u'A' && c <= u'Z');
+  }
+  if (!upper) return name;
+  QString lowered = name;
+  for (QChar& c : lowered)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  return lowered;
+}
+
+QString NameKey(const QString& name) {
+  std::optional<QString> lowered = AsciiLowered(name);
+  return lowered ? *std::move(lowered) : name.toCaseFolded();
+}
 
 QObject* ScanOwnedComponent(const QObject* owner, const QString& name) {
   for (QObject* child : owner->children())
@@ -238,16 +257,8 @@ QObject* FindOwnedComponent(const QObject* owner, const QString& name) {
 }
 
 QString FoldedName(const QString& name) {
-  bool upper = false;
-  for (QChar c : name) {
-    if (c.unicode() >= 0x80) return name.toLower();
-    upper = upper || (c >= u'A' && c <= u'Z');
-  }
-  if (!upper) return name;
-  QString folded = name;
-  for (QChar& c : folded)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  return folded;
+  std::optional<QString> lowered = AsciiLowered(name);
+  return lowered ? *std::move(lowered) : name.toLower();
 }
 
 bool IsValidIdent(const QString& name) {

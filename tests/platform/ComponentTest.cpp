@@ -195,16 +195,22 @@ TEST(ComponentNames, FoldedNamesAreTheLowerCaseForms) {
   for (const QString& name : names) EXPECT_EQ(FoldedName(name), name.toLower()) << name.toStdString();
 }
 
+// count components named Thing0, Thing1... owned by owner.
+std::vector<TBaseThing*> NamedThings(QObject& owner, int count) {
+  std::vector<TBaseThing*> things;
+  for (int i = 0; i < count; ++i) {
+    things.push_back(Create<TBaseThing>(&owner));
+    things.back()->SetName(QStringLiteral("Thing%1").arg(i));
+  }
+  return things;
+}
+
 // Owners with many children answer look-ups from a name index; it must follow every way a
 // child's name or membership changes, for plain and for widget owners.
 template <class TOwner>
 void CheckNameIndexFollowsChildren() {
   TOwner owner;
-  std::vector<TBaseThing*> things;
-  for (int i = 0; i < 100; ++i) {
-    things.push_back(Create<TBaseThing>(&owner));
-    things.back()->SetName(QStringLiteral("Thing%1").arg(i));
-  }
+  const std::vector<TBaseThing*> things = NamedThings(owner, 100);
   EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("THING42")), things[42]);
   EXPECT_THROW(things[1]->SetName(QStringLiteral("thing42")), EComponentError);
 
@@ -259,11 +265,7 @@ TEST(Component, NameIndexOfWidgetOwnerSeesWidgetChildren) {
 template <class TOwner>
 void CheckReleasedChildrenLeaveTheOwner() {
   TOwner owner;
-  std::vector<TBaseThing*> things;
-  for (int i = 0; i < 60; ++i) {
-    things.push_back(Create<TBaseThing>(&owner));
-    things.back()->SetName(QStringLiteral("Thing%1").arg(i));
-  }
+  const std::vector<TBaseThing*> things = NamedThings(owner, 60);
   EXPECT_EQ(FindOwnedComponent(&owner, QStringLiteral("Thing10")), things[10]);
   std::vector<QObject*> leaving, staying;
   for (int i = 0; i < 60; ++i) (i % 3 == 0 ? staying : leaving).push_back(things[std::size_t(i)]);
