@@ -118,7 +118,11 @@ TfmDgrExport::TfmDgrExport(TExportDialogModel& model, QWidget* parent)
   FPages->setPlaceholderText(tr("All pages, or for example 1,3,5-12"));
 
   auto* form = new QFormLayout;
-  form->addRow(tr("&File:"), fileRow);
+  // A row holding a layout gets a label without a buddy, which would show its "&": the
+  // label is made here, its mnemonic leading to the file name.
+  auto* fileLabel = new QLabel(tr("&File:"), this);
+  fileLabel->setBuddy(FFileName);
+  form->addRow(fileLabel, fileRow);
   form->addRow(tr("F&ormat:"), FFormat);
   form->addRow(tr("&Size:"), FSize);
   form->addRow(tr("S&cale:"), FScale);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,23 @@ TEST_F(ExportDialog, FieldsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
   EXPECT_EQ(model.Options().Scale, 2.5);
   EXPECT_FALSE(model.Options().Paged);
+}
+
+// A label with a mnemonic shows its "&" unless it leads to a field.
+TEST_F(ExportDialog, EveryMnemonicLabelLeadsToItsField) {
+  TExportDialogModel model(*diagram);
+  TfmDgrExport dialog(model);
+  int mnemonics = 0;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (!label->text().contains(QLatin1Char('&'))) continue;
+    ++mnemonics;
+    EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+  }
+  EXPECT_GE(mnemonics, 5);
+  const auto files = dialog.findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QLabel* label) {
+    return label->text() == QLatin1String("&File:") && label->buddy() == dialog.FileNameEdit();
+  }));
 }
 
 TEST_F(ExportDialog, TheDialogShowsTheModelAndWritesOnAccept) {
