@@ -507,10 +507,33 @@ void TCanvas::Unbind() {
   FPainter = nullptr;
 }
 
+namespace {
+
+// The raster engine strokes thin lines straight into the pixels only under a rectangular clip
+// of the painter's own; without one, every pixel of a line goes through the general span
+// blending, at two to three times the cost, with the same result. So a canvas on a raster
+// painter without a clip clips to (at least) the whole device, in the painter's coordinates.
+std::optional<QRect> RasterSpeedClip(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  const QPaintDevice* device = painter.device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device) return std::nullopt;
+  const QTransform toDevice = painter.combinedTransform();
+  if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible()) return std::nullopt;
+  // Device sizes count logical or physical pixels depending on the device: the larger one
+  // covers both, and a clip beyond the device takes nothing away.
+  const double ratio = std::max(1.0, device->devicePixelRatioF());
+  const QRectF whole(0, 0, device->width() * ratio, device->height() * ratio);
+  return toDevice.inverted().mapRect(whole).toAlignedRect();
+}
+
+}  // namespace
+
 void TCanvas::InitialiseState() {
   FBaseTransform = FPainter->worldTransform();
   FBaseClip.reset();
+  FDeviceClip.reset();
   if (FPainter->hasClipping()) FBaseClip = FPainter->clipRegion();
+  else FDeviceClip = RasterSpeedClip(*FPainter);
   FAppliedFont = UINT64_MAX;
   FPainter->setRenderHint(QPainter::Antialiasing, false);
   FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -653,7 +676,7 @@ bool ClipTooComplexForPixels(const std::optional<TRegion>& own, const std::optio
   return (own && own->ToQRegion().rectCount() > MaxClipRects) || (base && base->rectCount() > MaxClipRects);
 }
 
-bool OpenPixelSink(QPainter& painter, TPenMode mode, TPixelSink& sink) {
+bool OpenPixelSink(QPainter& painter, TPenMode mode, bool clipped, TPixelSink& sink) {
   QPaintDevice* device = painter.device();
   if (!device || device->devType() != QInternal::Image || !painter.paintEngine() ||
       painter.paintEngine()->type() != QPaintEngine::Raster)
@@ -673,7 +696,7 @@ bool OpenPixelSink(QPainter& painter, TPenMode mode, TPixelSink& sink) {
   const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   sink.Offset = offset;
   sink.Areas.clear();
-  if (painter.hasClipping()) {
+  if (clipped) {
     const QRegion area = painter.clipRegion().translated(offset).intersected(image->rect());
     if (area.rectCount() > MaxClipRects) return false;
     for (const QRect& r : area) sink.Areas.push_back(r.translated(-offset));
@@ -690,7 +713,7 @@ bool OpenPixelSink(QPainter& painter, TPenMode mode, TPixelSink& sink) {
 // Thin lines on a 32-bit image: the same pixels as drawPoints, written into the scanlines.
 bool TCanvas::WritePixelFigures(std::span<const TPoint> points, size_t figureSize, bool closed) {
   TPixelSink sink;
-  if (!OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
+  if (!OpenPixelSink(*FPainter, FPen->Mode(), Clipped(), sink)) return false;
   RequirePen();  // the pen's colour as the painter would draw it
   if (FQPen.style() == Qt::NoPen) return true;
   const QRgb on = FQPen.color().rgba();
@@ -736,7 +759,7 @@ bool TCanvas::WriteSolidRect(const TRect& r) {
   const QRgb color = FQBrush.color().rgba();
   if (qAlpha(color) != 255) return false;
   TPixelSink sink;
-  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
+  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), Clipped(), sink)) return false;
   const QRect rect(r.Left, r.Top, r.Width(), r.Height());
   for (const QRect& area : sink.Areas) {
     const QRect part = area.intersected(rect);
@@ -757,7 +780,7 @@ bool TCanvas::StampShape(const TStampKey& key, const TRect& bounds, bool outline
   const QRgb color = (outline ? FQPen.color() : FQBrush.color()).rgba();
   if (qAlpha(color) != 255) return false;
   TPixelSink sink;
-  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), sink)) return false;
+  if (FPen->Mode() != pmCopy || !OpenPixelSink(*FPainter, FPen->Mode(), Clipped(), sink)) return false;
   const QRect clear = PixelBounds().adjusted(TShapeStamps::Margin, TShapeStamps::Margin, -TShapeStamps::Margin,
                                              -TShapeStamps::Margin);
   if (!clear.contains(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()))) return false;
@@ -1149,10 +1172,12 @@ void TCanvas::ApplyClip() {
   if (!FPainter) return;
   FPainter->setWorldTransform(FBaseTransform);
   if (FBaseClip) FPainter->setClipRegion(*FBaseClip, Qt::ReplaceClip);
-  if (FClip) FPainter->setClipRegion(FClip->ToQRegion(), FBaseClip ? Qt::IntersectClip : Qt::ReplaceClip);
+  else if (FDeviceClip) FPainter->setClipRect(*FDeviceClip, Qt::ReplaceClip);
+  const bool painterClips = FBaseClip || FDeviceClip;
+  if (FClip) FPainter->setClipRegion(FClip->ToQRegion(), painterClips ? Qt::IntersectClip : Qt::ReplaceClip);
   // After setClipping(false), the raster engine ignored the next region for rectangle
   // fills (the second clipped block painted its whole rectangle): drop the clip outright.
-  if (!FBaseClip && !FClip) FPainter->setClipRegion(QRegion(), Qt::NoClip);
+  if (!painterClips && !FClip) FPainter->setClipRegion(QRegion(), Qt::NoClip);
   ApplyWorldTransform();
 }
 

@@ -259,6 +259,8 @@ private:
   bool StampShape(const TStampKey& key, const TRect& bounds, bool outline, const std::function<QPainterPath()>& path);
   // Fills r in a solid brush straight into the image; false when the painter must do it.
   bool WriteSolidRect(const TRect& r);
+  // Whether the canvas or its owner clips: the clip to the whole device does not count.
+  bool Clipped() const { return FBaseClip || FClip; }
   void PlotPixels(const QPolygon& on, const QPolygon& off);
   void StrokePath(const QPainterPath& path, bool closed);
   void FillPath(const QPainterPath& path);
@@ -271,6 +273,8 @@ private:
   QPainter* FPainter = nullptr;
   QTransform FBaseTransform;
   std::optional<QRegion> FBaseClip;
+  // The whole device, clipped to when the owner set no clip: see RasterSpeedClip.
+  std::optional<QRect> FDeviceClip;
   std::optional<TRegion> FClip;
   QTransform FWorld;
   TBkMode FBkMode = TBkMode::Transparent;

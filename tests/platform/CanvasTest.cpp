@@ -520,6 +520,28 @@ TEST(Canvas, ClipIsIntersectedWithThePaintersOwnClip) {
   EXPECT_EQ(image.pixel(12, 0), White);
 }
 
+// A canvas on a painter without a clip still reaches every pixel of the device, whatever
+// the painter's translation and scale, with and after a clip of its own; and the painter gets
+// no clip from it.
+TEST(Canvas, UnclippedPainterLetsTheCanvasReachTheWholeDevice) {
+  for (const QTransform& base : {QTransform(), QTransform::fromTranslate(0, -13), QTransform(2, 0, 0, 0.5, -7, 3)}) {
+    QImage image = WhiteImage(40, 30);
+    QPainter painter(&image);
+    painter.setWorldTransform(base);
+    {
+      TCanvas canvas(&painter);
+      canvas.Brush()->SetColor(clBlack);
+      canvas.IntersectClipRect(TRect{0, 0, 1, 1});
+      canvas.SelectClipRegion(nullptr);
+      const QRect all = base.inverted().mapRect(QRect(0, 0, 40, 30)).adjusted(-1, -1, 1, 1);
+      canvas.FillRect(TRect{all.left(), all.top(), all.right() + 1, all.bottom() + 1});
+    }
+    EXPECT_FALSE(painter.hasClipping());
+    painter.end();
+    EXPECT_EQ(CountPixels(image, Black), 40 * 30) << base.dx() << "," << base.dy();
+  }
+}
+
 TEST(Canvas, WorldTransformRotatesAboutAPointAndResets) {
   QImage image = WhiteImage(40, 40);
   Paint(image, [](TCanvas& c) {
