@@ -4,12 +4,12 @@
 #include "pages/SvgPaintDevice.h"
 
 #include "pages/PictureDeviceMetrics.h"
+#include "pages/PngWriter.h"
 #include <QBrush>
 #include <QBuffer>
 #include <QGradient>
 #include <QHash>
 #include <QImage>
-#include <QImageWriter>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -153,16 +153,24 @@ bool IsOpaque(const QImage& image) {
   return true;
 }
 
-// Opaque images (gradient textures mostly are) are written without an alpha channel: a
-// quarter less to filter and compress.
+// Pictures and gradient textures are embedded often: they go through the export's own PNG
+// writer, which spends far less than a general one choosing filters and compressing. Opaque
+// images (gradient textures mostly are) are written without an alpha channel.
 QByteArray PngBase64(const QImage& source) {
-  const QImage image = source.hasAlphaChannel() && IsOpaque(source) ? source.convertToFormat(QImage::Format_RGB32) : source;
+  if (source.isNull()) return {};
+  const bool alpha = !IsOpaque(source);
+  const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32 ||
+                               source.format() == QImage::Format_ARGB32_Premultiplied
+                           ? source
+                           : source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  writer.setQuality(80);  // zlib's fastest level: pictures and gradient textures are embedded often
-  writer.write(image);
+  TPngOptions options;
+  options.Threads = 1;
+  TPngWriter writer(buffer, image.width(), image.height(), alpha, options);
+  writer.AddRows(image);
+  writer.Finish();
   return png.toBase64();
 }
 

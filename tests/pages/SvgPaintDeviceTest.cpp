@@ -117,6 +117,16 @@ const std::vector<TSceneCase>& SceneCases() {
       {"image",
        [](QPainter& p) { p.drawImage(QRectF(20, 20, 160, 110), Checkerboard()); },
        "image"},
+      {"translucent and 24-bit images",
+       [](QPainter& p) {
+         p.fillRect(QRectF(0, 0, 200, 150), QColor(40, 160, 40));
+         QImage translucent(16, 16, QImage::Format_ARGB32_Premultiplied);
+         for (int y = 0; y < 16; ++y)
+           for (int x = 0; x < 16; ++x) translucent.setPixel(x, y, qPremultiply(qRgba(220, 30, 30, x * 16 + 15)));
+         p.drawImage(QRectF(10, 10, 110, 80), translucent);
+         p.drawImage(QRectF(100, 70, 90, 70), Checkerboard().convertToFormat(QImage::Format_RGB888));
+       },
+       "image"},
       {"transform, cosmetic pen and dashes",
        [](QPainter& p) {
          p.translate(100, 75);
