@@ -185,6 +185,7 @@ TPngWriter::TPngWriter(QIODevice& out, int width, int height, bool alpha, const 
   FLevel = fast ? 1 : std::clamp(options.Compression, 0, 9);
   FFast = fast;
   FThreads = options.Threads > 0 ? options.Threads : std::max(1, int(std::thread::hardware_concurrency()));
+  FBackground = options.Background;
   Write(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   QByteArray header;
   PutBigEndian(header, quint32(width));
@@ -254,6 +255,11 @@ void TPngWriter::AddRows(const QImage& band) {
   const bool alpha = FAlpha;
   const int level = FLevel;
   const bool fast = FFast;
+  if (!FBackground) {
+    for (TPiece& piece : pending.Pieces) piece.Run(pending.Rows, pending.RowAbove, alpha, level, fast);
+    FPending = std::move(job);
+    return;
+  }
   pending.Worker = std::jthread([&pending, alpha, level, fast] {
     std::vector<std::jthread> helpers;
     for (size_t i = 1; i < pending.Pieces.size(); ++i)

@@ -21,6 +21,10 @@ struct TPngOptions {
   int Compression = FastCompression;
   // Compressing threads; 0: one per core.
   int Threads = 0;
+  // Whether rows are compressed in the background while the caller makes the next ones.
+  // Small pictures written one after another are done sooner in the calling thread, without
+  // starting and joining a thread for each.
+  bool Background = true;
 };
 
 class TPngWriter {
@@ -58,6 +62,7 @@ private:
   int FLevel;
   bool FFast;
   int FThreads;
+  bool FBackground;
   int FRowsDone = 0;
   bool FFinished = false;
   bool FHeaderWritten = false;

@@ -168,6 +168,7 @@ QByteArray PngBase64(const QImage& source) {
   buffer.open(QIODevice::WriteOnly);
   TPngOptions options;
   options.Threads = 1;
+  options.Background = false;
   TPngWriter writer(buffer, image.width(), image.height(), alpha, options);
   writer.AddRows(image);
   writer.Finish();

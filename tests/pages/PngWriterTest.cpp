@@ -80,6 +80,7 @@ struct TPngCase {
   int Compression;
   int Threads;
   int BandRows;  // rows per AddRows call; 0: all at once
+  bool InCallingThread = false;
 };
 
 class PngWriterCases : public ::testing::TestWithParam<TPngCase> {};
@@ -93,6 +94,7 @@ TEST_P(PngWriterCases, DecodesToThePixelsGiven) {
   TPngOptions options;
   options.Compression = c.Compression;
   options.Threads = c.Threads;
+  options.Background = !c.InCallingThread;
   TPngWriter writer(buffer, c.Width, c.Height, c.Alpha, options, 3780);
   const int band = c.BandRows > 0 ? c.BandRows : c.Height;
   for (int top = 0; top < c.Height; top += band) writer.AddRows(image.copy(0, top, c.Width, std::min(band, c.Height - top)));
@@ -126,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Several pieces per band (each at least 256 KiB) and several bands.
                       TPngCase{"PiecesAndBands", 1201, 307, true, TPngOptions::FastCompression, 3, 100},
                       TPngCase{"PiecesOpaque", 1500, 400, false, 1, 4, 0},
-                      TPngCase{"BandsOfOneRow", 63, 9, false, TPngOptions::FastCompression, 0, 1}),
+                      TPngCase{"BandsOfOneRow", 63, 9, false, TPngOptions::FastCompression, 0, 1},
+                      TPngCase{"InCallingThread", 1201, 307, true, TPngOptions::FastCompression, 3, 100, true},
+                      TPngCase{"InCallingThreadZlib", 333, 77, false, 6, 1, 20, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Runs of one colour and of one change from the row above, as drawings have them, in bands
