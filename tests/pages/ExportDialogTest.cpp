@@ -89,7 +89,9 @@ TEST_F(ExportDialog, FieldsAreCheckedBeforeAnythingIsWritten) {
     model.SetPaged(c.paged);
     model.SetPagesText(QString::fromLatin1(c.pages));
     EXPECT_EQ(model.Check(), QString::fromLatin1(c.message)) << c.file << " " << c.scale << " " << c.pages;
-    if (*c.message) EXPECT_THROW(model.Export(), Exception);
+    if (*c.message) {
+      EXPECT_THROW(model.Export(), Exception);
+    }
   }
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
   EXPECT_EQ(model.Options().Scale, 2.5);
