@@ -6,7 +6,6 @@
 #include "pages/PictureDeviceMetrics.h"
 #include "pages/PngWriter.h"
 #include <QBrush>
-#include <QBuffer>
 #include <QGradient>
 #include <QHash>
 #include <QImage>
@@ -141,38 +140,16 @@ void AppendPathData(QByteArray& out, const QPainterPath& path) {
   }
 }
 
-bool IsOpaque(const QImage& image) {
-  if (!image.hasAlphaChannel()) return true;
-  const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
-                          ? image
-                          : image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    if (!std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
-  }
-  return true;
-}
-
 // Pictures and gradient textures are embedded often: they go through the export's own PNG
-// writer, which spends far less than a general one choosing filters and compressing. Opaque
-// images (gradient textures mostly are) are written without an alpha channel.
-QByteArray PngBase64(const QImage& source) {
-  if (source.isNull()) return {};
-  const bool alpha = !IsOpaque(source);
-  const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32 ||
-                               source.format() == QImage::Format_ARGB32_Premultiplied
-                           ? source
-                           : source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
+// writer, which spends far less than a general one choosing filters and compressing, in the
+// calling thread (a thread per small picture costs more than it saves). Opaque images
+// (gradient textures mostly are) are written without an alpha channel.
+QByteArray PngBase64(const QImage& image) {
+  if (image.isNull()) return {};
   TPngOptions options;
   options.Threads = 1;
   options.Background = false;
-  TPngWriter writer(buffer, image.width(), image.height(), alpha, options);
-  writer.AddRows(image);
-  writer.Finish();
-  return png.toBase64();
+  return EncodePng(image, options).toBase64();
 }
 
 const char* BlendMode(QPainter::CompositionMode mode) {
