@@ -5,6 +5,8 @@
 #include "elements/BlockPaintGuards.h"
 #include "platform/Canvas.h"
 
+#include <utility>
+
 namespace {
 
 const QString ElectricCategory = QStringLiteral("Electric");
@@ -28,7 +30,7 @@ TDotArray PlainStrokePoints(const TBlockDrawer& drawer, const TSymbolStroke& str
       for (const TDot& p : piece.Points) points.push_back(drawer.PP(p));
     }
   }
-  return drawer.RotPoly(points);
+  return drawer.RotPoly(std::move(points));
 }
 
 void DrawPlainSymbol(TCustomDiagramBlock& block, TCanvas& canvas, const TElectricSymbol& symbol) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void SetBlockOriginalRect(TCustomDiagramBlock& block, const TSquare& rect) {
   block.Drawer()->SetOriginalRect(rect);
@@ -30,7 +31,7 @@ TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints
   TDotArray mapped;
   mapped.reserve(sourcePoints.size());
   for (const TDot& p : sourcePoints) mapped.push_back(drawer.PP(p));
-  return drawer.RotPoly(mapped);
+  return drawer.RotPoly(std::move(mapped));
 }
 
 void DrawFamilyShape(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo,

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -128,7 +129,7 @@ TDotArray TFlowDocumentBlock::GetFlowchartPoints(const TBlockDrawer& drawer) con
   // The wave: up over the right half, down under the left half.
   Append(points, MappedEllipseArc(drawer, {50, 80, 100, 100}, 180, 360, false));
   Append(points, MappedEllipseArc(drawer, {0, 80, 50, 100}, 0, 180, true));
-  return drawer.RotPoly(points);
+  return drawer.RotPoly(std::move(points));
 }
 
 void TFlowDocumentBlock::GetDgrPath(TDgrGraphicsPath& path, TDgrBlockDrawer& drawer) const {
@@ -163,7 +164,7 @@ TDotArray TDatabaseBlock::GetFlowchartPoints(const TBlockDrawer& drawer) const {
   Append(points, MappedEllipseArc(drawer, {0, 80, 100, 100}, 0, 180, true));
   points.push_back(drawer.PP(0, 90));
   points.push_back(drawer.PP(0, 10));
-  return drawer.RotPoly(points);
+  return drawer.RotPoly(std::move(points));
 }
 
 void TDatabaseBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer&) const {

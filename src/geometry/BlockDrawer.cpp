@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 TBlockDrawer::TBlockDrawer() : FRect{0, 0, 100, 100}, FOrRect{0, 0, 100, 100} {}
 
@@ -140,11 +141,12 @@ TPoint TBlockDrawer::Rot(double AX, double AY) const { return DotToPoint(RotX(AX
 
 TPoint TBlockDrawer::Rot(const TPoint& AP) const { return Rot(AP.X, AP.Y); }
 
-TDotArray TBlockDrawer::RotPoly(const TDotArray& Pts) const {
-  TDotArray result;
-  result.reserve(Pts.size());
-  for (const TDot& p : Pts) result.push_back(RotX(p));
-  return result;
+TDotArray TBlockDrawer::RotPoly(const TDotArray& Pts) const { return RotPoly(TDotArray(Pts)); }
+
+TDotArray TBlockDrawer::RotPoly(TDotArray&& Pts) const {
+  if (FAngle != 0)
+    for (TDot& p : Pts) p = RotX(p);
+  return std::move(Pts);
 }
 
 TSquare TBlockDrawer::RotByCenter(const TSquare& R) const {
@@ -154,7 +156,7 @@ TSquare TBlockDrawer::RotByCenter(const TSquare& R) const {
 }
 
 TPointArray TBlockDrawer::RotatedPoints(const TDotArray& Pts) const {
-  return DotsToPoints(RotPoly(Pts));
+  return FAngle == 0 ? DotsToPoints(Pts) : DotsToPoints(RotPoly(Pts));
 }
 
 // --- Drawing in current space ---

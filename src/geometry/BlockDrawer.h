@@ -80,6 +80,7 @@ public:
   TPoint Rot(const TPoint& AP) const;
   TPoint Rot(double AX, double AY) const;
   TDotArray RotPoly(const TDotArray& Pts) const;
+  TDotArray RotPoly(TDotArray&& Pts) const;  // turns the points in place
   // R moved so that its centre is the rotated centre of R.
   TSquare RotByCenter(const TSquare& R) const;
 

@@ -278,6 +278,7 @@ TDotArray RoundRectPoints(double X1, double Y1, double X2, double Y2, double X3,
       EllipsePoints(X1, Y2, X1 + X3 - 1, Y2 - Y3 - 1, 91, 179, true),
   };
   TDotArray result;
+  result.reserve(corners[0].size() + corners[1].size() + corners[2].size() + corners[3].size() + 1);
   for (const TDotArray& corner : corners) result.insert(result.end(), corner.begin(), corner.end());
   result.push_back(result.front());
   return result;
