@@ -178,10 +178,12 @@ TComparison Compare(const QString& path, int zoom) {
         differing += Distance(reference.pixel(x, y), cairo.pixel(x, y)) > 32;
       }
     const QString name = control.Name();
-    if (covered > 0)
+    if (covered > 0) {
       EXPECT_GE(double(matched) / double(covered), 0.98) << name.toStdString() << " at zoom " << zoom;
-    if (counted > 0)
+    }
+    if (counted > 0) {
       EXPECT_LE(double(differing) / double(counted), 0.01) << name.toStdString() << " at zoom " << zoom;
+    }
 
     // Fill and gradient colours inside the shape.
     const auto* block = dynamic_cast<const TCustomDiagramBlock*>(&control);
