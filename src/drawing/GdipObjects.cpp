@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -284,6 +285,27 @@ namespace {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
+// An arc from one axis of its ellipse to another (a round rectangle's corner, a whole
+// ellipse) is a run of quarters, each the standard cubic Bezier QPainterPath::arcTo builds
+// for it: no trigonometry needed. Quadrant q starts at q * 90 degrees.
+struct TQuarterArcs {
+  int FirstQuadrant = 0;
+  int Count = 0;
+  int Direction = 1;
+};
+
+std::optional<TQuarterArcs> QuarterArcs(double startAngle, double sweep) {
+  if (sweep == 0 || std::abs(startAngle) > 1e9 || std::fmod(startAngle, 90.0) != 0 || std::fmod(sweep, 90.0) != 0)
+    return std::nullopt;
+  const int first = static_cast<int>((std::llround(startAngle / 90) % 4 + 4) % 4);
+  return TQuarterArcs{first, static_cast<int>(std::abs(sweep) / 90), sweep > 0 ? 1 : -1};
+}
+
+constexpr double kQuadrantCos[4] = {1, 0, -1, 0};
+constexpr double kQuadrantSin[4] = {0, 1, 0, -1};
+// QPainterPath's distance of a quarter circle's control points from its ends, radius 1.
+constexpr double kQuarterKappa = 0.5522847498;
+
 }  // namespace
 
 int TGdipGraphicsPath::AddArc(double x, double y, double width, double height, double startAngle,
@@ -292,6 +314,22 @@ int TGdipGraphicsPath::AddArc(double x, double y, double width, double height, d
   const double rx = width / 2, ry = height / 2;
   const double cx = x + rx, cy = y + ry;
   const double sweep = std::clamp(sweepAngle, -360.0, 360.0);
+  if (const std::optional<TQuarterArcs> quarters = QuarterArcs(startAngle, sweep)) {
+    const auto onEllipse = [&](int q) { return QPointF(cx + rx * kQuadrantCos[q], cy + ry * kQuadrantSin[q]); };
+    // The derivative by the angle in radians: a quarter's control points lie kappa times it
+    // from its ends.
+    const auto tangent = [&](int q) { return QPointF(-rx * kQuadrantSin[q], ry * kQuadrantCos[q]); };
+    const double kappa = kQuarterKappa * quarters->Direction;
+    int q = quarters->FirstQuadrant;
+    const QPointF start = onEllipse(q);
+    ContinueAt(start.x(), start.y());
+    for (int i = 0; i < quarters->Count; ++i) {
+      const int next = (q + quarters->Direction + 4) % 4;
+      FGPPath.cubicTo(onEllipse(q) + kappa * tangent(q), onEllipse(next) - kappa * tangent(next), onEllipse(next));
+      q = next;
+    }
+    return 0;
+  }
   const double start = EllipseParameter(startAngle, rx, ry);
   const double end = std::abs(sweep) == 360.0 ? start + sweep : EllipseParameter(startAngle + sweep, rx, ry);
   ContinueAt(cx + rx * std::cos(Radians(start)), cy + ry * std::sin(Radians(start)));

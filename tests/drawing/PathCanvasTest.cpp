@@ -6,6 +6,7 @@
 
 #include <QPainterPath>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -79,6 +80,29 @@ TEST(GdipPath, ArcAnglesAreClockwiseGeometricAngles) {
   // Qt's arc ends on its curve approximation, a hundredth of a unit off the exact point.
   EXPECT_NEAR(end.x() - 100, -(end.y() - 50), 0.05) << "ends on the ray at 135 degrees";
   EXPECT_LT(end.x(), 100);
+}
+
+// Arcs from axis to axis are built without trigonometry; they must be Qt's own arc curves.
+TEST(GdipPath, ArcsBetweenAxesAreQtArcCurves) {
+  const struct {
+    double Start, Sweep;
+  } cases[] = {{0, 90}, {90, -90}, {180, 180}, {-90, 360}, {270, 90}, {450, -180}, {0, -360}, {-180, 270}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.Start << ", sweep " << c.Sweep);
+    TGdipGraphicsPath path;
+    path.AddArc(10, 20, 200, 100, c.Start, c.Sweep);
+    QPainterPath expected;
+    const double start = c.Start * std::numbers::pi / 180;
+    expected.moveTo(110 + 100 * std::cos(start), 70 + 50 * std::sin(start));
+    expected.arcTo(QRectF(10, 20, 200, 100), -c.Start, -c.Sweep);
+    const QPainterPath& actual = Native(path).GPPath();
+    ASSERT_EQ(actual.elementCount(), expected.elementCount());
+    for (int i = 0; i < actual.elementCount(); ++i) {
+      EXPECT_EQ(actual.elementAt(i).type, expected.elementAt(i).type) << "element " << i;
+      EXPECT_NEAR(actual.elementAt(i).x, expected.elementAt(i).x, 1e-6) << "element " << i;
+      EXPECT_NEAR(actual.elementAt(i).y, expected.elementAt(i).y, 1e-6) << "element " << i;
+    }
+  }
 }
 
 TEST(GdipPath, RoundRectIsFourCornerArcsLeftOpen) {
