@@ -70,6 +70,7 @@ bool TElementPictures::BeginPass(const TPictureViewKey& key, const QPaintDevice&
     FOverflowed = false;
   }
   ++FPassesAtKey;
+  FNextEntry = 0;
   return FPassesAtKey >= 2 && !FOverflowed;
 }
 
@@ -87,17 +88,39 @@ QImage TElementPictures::NewImage(const QSize& size) const {
 }
 
 const TElementPicture* TElementPictures::Find(const void* element) const {
-  const auto it = FPictures.find(element);
-  return it == FPictures.end() ? nullptr : &it->second;
+  if (FNextEntry < FEntries.size() && FEntries[FNextEntry].Element == element)
+    return &FEntries[FNextEntry++].Picture;
+  const auto it = FIndex.find(element);
+  if (it == FIndex.end()) return nullptr;
+  FNextEntry = it->second + 1;
+  return &FEntries[it->second].Picture;
+}
+
+TElementPicture& TElementPictures::Entry(const void* element) {
+  const auto [it, added] = FIndex.try_emplace(element, FEntries.size());
+  if (added) FEntries.push_back(TEntry{element, {}});
+  return FEntries[it->second].Picture;
 }
 
 void TElementPictures::Forget(const void* element) {
-  FPictures.erase(element);
   if (FDrawing == element) FDrawing = nullptr;
+  const auto it = FIndex.find(element);
+  if (it == FIndex.end()) return;
+  FEntries[it->second] = TEntry{};
+  FIndex.erase(it);
+  // Entries of removed elements are dropped once they are most of the list.
+  if (++FForgotten <= FEntries.size() / 2) return;
+  std::erase_if(FEntries, [](const TEntry& entry) { return entry.Element == nullptr; });
+  for (size_t i = 0; i < FEntries.size(); ++i) FIndex[FEntries[i].Element] = i;
+  FForgotten = 0;
+  FNextEntry = 0;
 }
 
 void TElementPictures::Clear() {
-  FPictures.clear();
+  FEntries.clear();
+  FIndex.clear();
+  FForgotten = 0;
+  FNextEntry = 0;
   FShelves.clear();
   FPage = FShelfTop = 0;
   FDrawing = nullptr;
@@ -132,7 +155,7 @@ bool TElementPictures::Reserve(const void* element, const TElementPictureState& 
   FDrawing = nullptr;
   if (FOverflowed) return false;
   if (area.width() > MaxAreaSide || area.height() > MaxAreaSide) {
-    TElementPicture& picture = FPictures[element];
+    TElementPicture& picture = Entry(element);
     picture = TElementPicture{};
     picture.State = state;
     picture.Direct = true;
@@ -173,7 +196,7 @@ bool TElementPictures::Finish(const void* element) {
   picture.Area = FReserved;
   if (!ink.isEmpty() && !InnerArea(FReserved).contains(ink)) {
     picture.Direct = true;
-    FPictures[element] = picture;
+    Entry(element) = picture;
     return false;
   }
   if (!ink.isEmpty()) {
@@ -188,7 +211,7 @@ bool TElementPictures::Finish(const void* element) {
                   FScratch.constScanLine(ink.top() + y) + static_cast<ptrdiff_t>(ink.left()) * 4, bytes);
   }
   picture.ViewAt = ink.topLeft();
-  FPictures[element] = picture;
+  Entry(element) = picture;
   return true;
 }
 
@@ -203,6 +226,7 @@ QImage TElementPictures::CellPixels(const TElementPicture& picture) const {
 }
 
 size_t TElementPictures::DirectCount() const {
-  return static_cast<size_t>(
-      std::count_if(FPictures.begin(), FPictures.end(), [](const auto& entry) { return entry.second.Direct; }));
+  return static_cast<size_t>(std::count_if(FEntries.begin(), FEntries.end(), [](const TEntry& entry) {
+    return entry.Element != nullptr && entry.Picture.Direct;
+  }));
 }

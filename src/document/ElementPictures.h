@@ -125,11 +125,12 @@ public:
   QImage CellPixels(const TElementPicture& picture) const;
 
   int PageCount() const { return static_cast<int>(FPages.size()); }
-  size_t Count() const { return FPictures.size(); }
+  size_t Count() const { return FIndex.size(); }
   // Of those, the elements noted to be drawn directly in this view.
   size_t DirectCount() const;
 
 private:
+  TElementPicture& Entry(const void* element);
   bool Place(const QSize& size, int& page, QRect& cell);
   QRect InnerArea(const QRect& area) const;
   void StartOver();
@@ -139,7 +140,18 @@ private:
   QImage FScratch;
   std::unique_ptr<TCanvas> FScratchCanvas;
   QSize FDotsPerMeter;
-  std::unordered_map<const void*, TElementPicture> FPictures;
+  // The pictures in the order they were made, which is the paint order of the pass that
+  // made them, and an index by element. A pass asks for them in that order again, so a
+  // lookup mostly finds its entry next to the previous one instead of in the index: memory
+  // read in sequence, which matters in a view of thousands of elements.
+  struct TEntry {
+    const void* Element = nullptr;  // none: forgotten
+    TElementPicture Picture;
+  };
+  std::vector<TEntry> FEntries;
+  std::unordered_map<const void*, size_t> FIndex;
+  size_t FForgotten = 0;
+  mutable size_t FNextEntry = 0;
   TPictureViewKey FKey;
   bool FHaveKey = false;
   int FPassesAtKey = 0;
