@@ -731,7 +731,7 @@ std::shared_ptr<const std::vector<TDiagramControl::TLinkPointMarker>> TDiagramCo
 }
 
 bool TDiagramControl::HasNodePoint() {
-  if (IsLine() || !FDiagram) return false;
+  if (FAnchoredCount == 0 || IsLine() || !FDiagram) return false;
   const std::shared_ptr<const std::vector<TLinkPointMarker>> markers = LinkPointMarkers();
   return std::any_of(markers->begin(), markers->end(), [](const TLinkPointMarker& m) { return m.Node; });
 }

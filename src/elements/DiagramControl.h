@@ -295,15 +295,28 @@ private:
   void ReadDControlID(TReader& reader);
   void ReadCollapsed(TReader& reader);
 
+  // What a screen pass reads of every element in view, together: in a view of thousands
+  // of elements each further cache line read per element costs more than the rest.
   TCustomDiagram* FDiagram = nullptr;
+  quint64 FWrittenRevision = 0;
+  double FAngle = 0;
+  TDiagramControl* FGroupBlock = nullptr;
+  TDiagramLayer* FLayerObj = nullptr;
+  int FLayerInteger = 0;
+  // How many link points are anchored at this element's link points (kept by TLinkPoint).
+  // A node has points anchored at it, so without any the element has no node.
+  int FAnchoredCount = 0;
+  TDControlPaintMode FIntPaintMode = pmNormal;
   bool FSelected = false;
+  bool FVisible = true;
+  bool FCollapsed = false;
+  bool FIsBackgroundControl = false;
   std::unique_ptr<TStretchHandles> FHandles;
   std::unique_ptr<TLinkPoints> FLinkPoints;
   TControlRestrictions FRestrictions;
   QString FDControlID;
   std::unique_ptr<TBrush> FLinkPointBrush;
   std::unique_ptr<TPen> FLinkPointPen;
-  double FAngle = 0;
   std::unique_ptr<TBlockDrawer> FDrawer;
   std::unique_ptr<TBlockDrawer> FTempDrawer;
   TLinkPointStyle FLinkPointStyle = ptCross;
@@ -318,21 +331,14 @@ private:
   std::unique_ptr<TTextCells> FTextCells;
   int FNotifying = 0;
   QString FStringData;
-  bool FVisible = true;
-  int FLayerInteger = 0;
-  TDiagramLayer* FLayerObj = nullptr;
-  bool FCollapsed = false;
   bool FAutoCreateLinkPoints = false;
-  bool FIsBackgroundControl = false;
   mutable std::unique_ptr<TDgrBlockDrawer> FDgrDrawer;
   // The library the engine drawer was last made for (the plain library makes none);
   // empty after FreeDgrDrawer.
   std::optional<TDgrGraphicLib> FDgrDrawerLib;
   TSquare FDgrDrawerSource{0, 0, 100, 100};
   mutable bool FDgrDrawerTried = false;
-  TDControlPaintMode FIntPaintMode = pmNormal;
   int FTransparency = 0;
-  TDiagramControl* FGroupBlock = nullptr;
   QString FLayerNameFix;
   mutable std::unique_ptr<THandlesAppearance> FHandlesAppearance;
   TDgrGraphicLib FGraphicLib = dglGDIPlus;
@@ -340,7 +346,6 @@ private:
   QByteArray FStreamRecord;
   const void* FStreamRecordKey = nullptr;
   quint64 FStreamRecordGeneration = 0;
-  quint64 FWrittenRevision = 0;
   // CellsShowAnything's last answer and the state and pass settings it was worked out for.
   struct TCellsShowMemo {
     quint64 Revision = 0;
@@ -371,4 +376,5 @@ private:
   };
   std::optional<TMarkersMemo> FMarkersMemo;
   std::shared_ptr<const std::vector<TLinkPointMarker>> LinkPointMarkers();
+  friend class TLinkPoint;
 };

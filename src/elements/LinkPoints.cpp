@@ -73,6 +73,7 @@ void TLinkPoint::LeaveAnchorLink() {
   if (it != list.end()) {
     list.erase(it);
     ++AnchoringRevision;
+    if (TDiagramControl* linkOwner = link->DControl()) --linkOwner->FAnchoredCount;
   }
   TDiagramControl* owner = DControl();
   if (owner && owner->IsLine() && link->DControl()) link->DControl()->LinkRemoved(owner, this);
@@ -89,6 +90,7 @@ void TLinkPoint::JoinAnchorLink() {
   if (std::find(list.begin(), list.end(), this) == list.end()) {
     list.push_back(this);
     ++AnchoringRevision;
+    if (TDiagramControl* linkOwner = link->DControl()) ++linkOwner->FAnchoredCount;
   }
   TDiagramControl* owner = DControl();
   if (owner && owner->IsLine()) FAnchor->LinkAdded(owner, this);

@@ -181,6 +181,36 @@ TEST_F(Painting, MarkersFollowAnchoringAndMoves) {
   ExpectSamples(Markers(), cross, "the view scrolled back onto it");
 }
 
+// The screen pass asks every element whether it has a node before it draws collapse
+// markers; the answer must follow lines arriving and leaving by every path.
+TEST_F(Painting, NodePointFollowsTheLinesAnchoredAtTheElement) {
+  TLinkPoint* point = block->LinkPoints()->Add(kX, kY, aoNone);
+  diagram->SetAutomaticNodes(true);
+  EXPECT_FALSE(block->HasNodePoint()) << "no line";
+  auto* first = Create<TTestLine>(&form);
+  auto* second = Create<TTestLine>(&form);
+  for (TTestLine* line : {first, second}) {
+    line->SetDiagram(diagram);
+    line->LinkPoints()->Point(0)->SetAnchorLink(point);
+  }
+  EXPECT_TRUE(block->HasNodePoint()) << "two lines";
+  first->LinkPoints()->Point(0)->SetAnchorLink(nullptr);
+  EXPECT_TRUE(block->HasNodePoint()) << "one line left";
+  Free(second);
+  EXPECT_FALSE(block->HasNodePoint()) << "the last line freed";
+  first->LinkPoints()->Point(0)->SetAnchorLink(point);
+  EXPECT_TRUE(block->HasNodePoint()) << "anchored again";
+  diagram->SetAutomaticNodes(false);
+  EXPECT_FALSE(block->HasNodePoint()) << "a plain point is no node without automatic nodes";
+  diagram->SetAutomaticNodes(true);
+  block->LinkPoints()->Delete(0);
+  EXPECT_FALSE(block->HasNodePoint()) << "the point removed";
+  EXPECT_EQ(first->LinkPoints()->Point(0)->AnchorLink(), nullptr);
+  TLinkPoint* other = block->LinkPoints()->Add(kX + 5, kY, aoNone);
+  first->LinkPoints()->Point(0)->SetAnchorLink(other);
+  EXPECT_TRUE(block->HasNodePoint()) << "a new point anchored";
+}
+
 TEST_F(Painting, CollapseMarkersOnlyAskForNodes) {
   block->LinkPoints()->Add(kX, kY, aoNone);
   diagram->SetShowLinkPoints(false);
