@@ -33,26 +33,38 @@ TDotArray PlainStrokePoints(const TBlockDrawer& drawer, const TSymbolStroke& str
   return drawer.RotPoly(std::move(points));
 }
 
-void DrawPlainSymbol(TCustomDiagramBlock& block, TCanvas& canvas, const TElectricSymbol& symbol) {
+TPlainElectricSymbol MapPlainSymbol(const TBlockDrawer& drawer, const TElectricSymbol& symbol) {
+  TPlainElectricSymbol plain;
+  plain.Strokes.reserve(symbol.Strokes.size());
+  for (const TSymbolStroke& stroke : symbol.Strokes)
+    plain.Strokes.push_back({DotsToPoints(PlainStrokePoints(drawer, stroke)), stroke.PlainWidth});
+  plain.Circles.reserve(symbol.Circles.size());
+  for (const TSquare& box : symbol.Circles) {
+    const TDot a = drawer.PP(box.Left, box.Top);
+    const TDot b = drawer.PP(box.Right, box.Bottom);
+    plain.Circles.push_back(DotsToPoints(drawer.RotPoly(EllipsePoints(a.X, a.Y, b.X, b.Y, 0, 360, true))));
+  }
+  plain.Fills.reserve(symbol.Fills.size());
+  for (const TDotArray& fill : symbol.Fills) plain.Fills.push_back(DotsToPoints(MapAndRotate(drawer, fill)));
+  return plain;
+}
+
+void DrawPlainSymbol(TCustomDiagramBlock& block, TCanvas& canvas, const TPlainElectricSymbol& symbol) {
   TPenBrushSaver saver(canvas);
   const TBlockDrawer& drawer = *block.Drawer();
   canvas.SetPen(block.Pen());
   canvas.Brush()->SetStyle(bsClear);
   const int width = canvas.Pen()->Width();
-  for (const TSymbolStroke& stroke : symbol.Strokes) {
+  for (const TPlainElectricSymbol::TStroke& stroke : symbol.Strokes) {
     canvas.Pen()->SetWidth(stroke.PlainWidth > 0 ? stroke.PlainWidth : width);
-    drawer.CanvasPolyLine(DotsToPoints(PlainStrokePoints(drawer, stroke)));
+    drawer.CanvasPolyLine(stroke.Points);
   }
   canvas.Pen()->SetWidth(width);
-  for (const TSquare& box : symbol.Circles) {
-    const TDot a = drawer.PP(box.Left, box.Top);
-    const TDot b = drawer.PP(box.Right, box.Bottom);
-    drawer.CanvasPolyLine(DotsToPoints(drawer.RotPoly(EllipsePoints(a.X, a.Y, b.X, b.Y, 0, 360, true))));
-  }
+  for (const TPointArray& circle : symbol.Circles) drawer.CanvasPolyLine(circle);
   if (symbol.Fills.empty()) return;
   canvas.Brush()->SetStyle(bsSolid);
   canvas.Brush()->SetColor(block.Pen()->Color());
-  for (const TDotArray& fill : symbol.Fills) drawer.CanvasPolygon(DotsToPoints(MapAndRotate(drawer, fill)));
+  for (const TPointArray& fill : symbol.Fills) drawer.CanvasPolygon(fill);
 }
 
 void DrawPathSymbol(TCustomDiagramBlock& block, TDgrBlockDrawer& drawer, const TElectricSymbol& symbol,
@@ -117,18 +129,23 @@ TSymbolStroke::TPiece ArcPiece(const TSquare& box, double start, double sweep) {
 }
 TSymbolStroke::TPiece PointsPiece(std::initializer_list<TDot> points) { return {TDotArray(points), std::nullopt}; }
 
-void DrawElectricSymbol(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TElectricSymbol& symbol,
-                        TDgrGraphicsPath* strokePath) {
+void DrawElectricSymbol(TCustomDiagramBlock& block, const TDiagramDrawInfo& info,
+                        const std::function<TElectricSymbol(bool pathMode)>& symbolOf, TDgrGraphicsPath* strokePath,
+                        TPlainSymbolMemo& plainMemo) {
   if (info.DgrDrawer) {
     std::unique_ptr<TDgrGraphicsPath> fresh;
     if (!strokePath) {
       fresh = info.DgrDrawer->CreatePath();
       strokePath = fresh.get();
     }
-    DrawPathSymbol(block, *info.DgrDrawer, symbol, *strokePath);
+    DrawPathSymbol(block, *info.DgrDrawer, symbolOf(true), *strokePath);
     return;
   }
-  if (info.Canvas) DrawPlainSymbol(block, *info.Canvas, symbol);
+  if (!info.Canvas) return;
+  const TPlainElectricSymbol& plain =
+      plainMemo.Get(block, *block.Drawer(), "raster symbol",
+                    [&symbolOf](const TBlockDrawer& drawer) { return MapPlainSymbol(drawer, symbolOf(false)); });
+  DrawPlainSymbol(block, *info.Canvas, plain);
 }
 
 // --- TElectricBlock -------------------------------------------------------------------------
@@ -178,7 +195,7 @@ void TElectricBlock::DrawBlock(const TDiagramDrawInfo& info, const TDiagramDrawB
   // The kept path belongs to the block's own engine drawer; other drawers get a fresh one.
   TDgrGraphicsPath* kept = pathMode && info.DgrDrawer == DgrDrawer() ? ElectricPath() : nullptr;
   if (!pathMode) ElectricPath();
-  DrawElectricSymbol(*this, info, Symbol(pathMode), kept);
+  DrawElectricSymbol(*this, info, [this](bool path) { return Symbol(path); }, kept, FPlainSymbol);
   if (FPictures) DrawPictures(info);
 }
 
@@ -223,7 +240,7 @@ void TLampBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer& drawer) c
 }
 
 void TLampBlock::DrawBlock(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo&) {
-  DrawElectricSymbol(*this, info, Symbol(info.DgrDrawer != nullptr), nullptr);
+  DrawElectricSymbol(*this, info, &TLampBlock::Symbol, nullptr, FPlainSymbol);
 }
 
 // --- Registration ---------------------------------------------------------------------------

@@ -60,10 +60,27 @@ struct TElectricLayout {
   bool Pictures = true;
 };
 
-// Draws symbol on the block's raster drawer (paint pass) or through the engine drawer;
-// strokePath, when given, is the path object to fill with the strokes (kept by the block).
-void DrawElectricSymbol(TCustomDiagramBlock& block, const TDiagramDrawInfo& info, const TElectricSymbol& symbol,
-                        TDgrGraphicsPath* strokePath);
+// A symbol mapped through a block's raster drawer: canvas points ready to draw.
+struct TPlainElectricSymbol {
+  struct TStroke {
+    TPointArray Points;
+    int PlainWidth = 0;
+    friend bool operator==(const TStroke&, const TStroke&) = default;
+  };
+  std::vector<TStroke> Strokes;
+  std::vector<TPointArray> Circles;
+  std::vector<TPointArray> Fills;
+  friend bool operator==(const TPlainElectricSymbol&, const TPlainElectricSymbol&) = default;
+};
+using TPlainSymbolMemo = TPlacedMemo<TPlainElectricSymbol>;
+
+// Draws the class's symbol (symbolOf gives it for the path route or the raster route) on the
+// block's raster drawer (paint pass), keeping the mapped points in plainMemo, or through the
+// engine drawer; strokePath, when given, is the path object to fill with the strokes (kept
+// by the block).
+void DrawElectricSymbol(TCustomDiagramBlock& block, const TDiagramDrawInfo& info,
+                        const std::function<TElectricSymbol(bool pathMode)>& symbolOf, TDgrGraphicsPath* strokePath,
+                        TPlainSymbolMemo& plainMemo);
 
 class TElectricBlock : public TCustomDiagramBlock {
   Q_OBJECT
@@ -96,6 +113,7 @@ private:
   bool FPictures = true;
   std::unique_ptr<TDgrGraphicsPath> FPath;
   TDgrGraphicLib FPathGraphicLib = dglGDI;
+  TPlainSymbolMemo FPlainSymbol;
 };
 
 // The lamp is a general block that paints like the electric ones. It publishes the electric
@@ -109,6 +127,9 @@ public:
   static TElectricSymbol Symbol(bool pathMode);
   void GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer& drawer) const override;
   void DrawBlock(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) override;
+
+private:
+  TPlainSymbolMemo FPlainSymbol;
 };
 
 // A symbol class: the symbol and layout come from a table entry.

@@ -123,6 +123,47 @@ void AddRoundedDestPath(TDgrGraphicsPath& path, const TDgrBlockDrawer& drawer, d
 // block's own drags do: in canvas pixels, through the block's DrawCursor.
 void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare& clientRect, double angle);
 
+// Everything that decides where a drawer puts a reference point: two drawers with equal
+// placements map and turn every point alike.
+struct TDrawerPlacement {
+  TSquare Rect;
+  TSquare OrRect;
+  double Angle = 0;
+  TRotationType RotationType = rtCurRectCenter;
+  TDot RotationCenter;
+  friend bool operator==(const TDrawerPlacement&, const TDrawerPlacement&) = default;
+};
+TDrawerPlacement PlacementOf(const TBlockDrawer& drawer);
+
+// Raster drawing data built through a block's drawer, kept between paint passes while the
+// drawer places the block the same way (a repaint of an unchanged view builds nothing). Only
+// for data that depends on the placement and the class alone, not on other properties.
+// Nothing is kept while a stream fills the block; in the stream record checking mode a kept
+// value is compared with a fresh one.
+template <class T>
+class TPlacedMemo {
+public:
+  template <class Build>
+  const T& Get(const TDiagramControl& owner, const TBlockDrawer& drawer, const char* what, Build&& build) {
+    const TDrawerPlacement placement = PlacementOf(drawer);
+    if (FValid && placement == FPlacement && !owner.IsBeingRead()) {
+      owner.CheckKeptResult(FValue, [&] { return build(drawer); }, what);
+      return FValue;
+    }
+    FValid = false;
+    FValue = build(drawer);
+    FPlacement = placement;
+    FValid = !owner.IsBeingRead();
+    return FValue;
+  }
+
+private:
+  TDrawerPlacement FPlacement;
+  T FValue{};
+  bool FValid = false;
+};
+using TPlacedPointsMemo = TPlacedMemo<TPointArray>;
+
 // The source points mapped through the drawer (reference -> its current rectangle) and turned
 // by its angle.
 TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints);

@@ -65,8 +65,10 @@ void TFlowchartBlock::GetBlockPath(TDgrGraphicsPath& path, TDgrBlockDrawer&) con
 }
 
 void TFlowchartBlock::DrawShape(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) {
-  DrawFamilyShape(*this, info, blockInfo,
-                  [this](const TBlockDrawer& drawer) { drawer.CanvasPolygon(Rounded(GetFlowchartPoints(drawer))); });
+  DrawFamilyShape(*this, info, blockInfo, [this](const TBlockDrawer& drawer) {
+    drawer.CanvasPolygon(FRasterOutline.Get(*this, drawer, "raster outline",
+                                            [this](const TBlockDrawer& d) { return Rounded(GetFlowchartPoints(d)); }));
+  });
 }
 
 // --- Decision, action, data, input ----------------------------------------------------------
@@ -184,7 +186,9 @@ void TDatabaseBlock::DrawBlock(const TDiagramDrawInfo& info, const TDiagramDrawB
   TPenBrushSaver saver(*info.Canvas);
   info.Canvas->SetPen(Pen());
   const TBlockDrawer& drawer = *Drawer();
-  drawer.CanvasPolyLine(Rounded(drawer.RotPoly(MappedEllipseArc(drawer, {0, 0, 100, 20}, 0, 180, true))));
+  drawer.CanvasPolyLine(FRasterRim.Get(*this, drawer, "raster rim", [](const TBlockDrawer& d) {
+    return Rounded(d.RotPoly(MappedEllipseArc(d, {0, 0, 100, 20}, 0, 180, true)));
+  }));
 }
 
 // --- Comment --------------------------------------------------------------------------------

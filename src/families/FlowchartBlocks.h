@@ -33,6 +33,9 @@ protected:
   virtual TDotArray OutlineSourcePoints() const = 0;
   // Whether the block paints through an engine drawer (path route).
   bool PaintsWithEngine() const;
+
+private:
+  TPlacedPointsMemo FRasterOutline;
 };
 
 class TFlowDecisionBlock : public TFlowchartBlock {
@@ -115,6 +118,9 @@ public:
 
 protected:
   TDotArray OutlineSourcePoints() const override;
+
+private:
+  TPlacedPointsMemo FRasterRim;
 };
 
 // A yellow note with a folded corner; its hit outline is its rectangle.

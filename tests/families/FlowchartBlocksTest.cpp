@@ -4,11 +4,13 @@
 #include "FamilyDiagramFixture.h"
 #include "families/DfdBlocks.h"
 #include "families/DiagramFamilies.h"
+#include "families/ElectricBlocks.h"
 #include "families/FlowchartBlocks.h"
 #include "platform/Canvas.h"
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +119,38 @@ TEST_F(FamilyBlocks, TallTerminalHasRoundEndsInBothRoutes) {
     EXPECT_TRUE(terminal->PointInControl({75, 247})) << "bottom of the lower end";
     EXPECT_FALSE(terminal->PointInControl({52, 53})) << "outside the end's arc";
     EXPECT_FALSE(terminal->PointInControl({97, 246}));
+  }
+}
+
+// Raster outlines and symbols are kept between passes: a block moved, resized, turned and
+// scrolled after a pass must look like a block made there.
+TEST_F(FamilyBlocks, RepaintAfterAChangeOfPlaceMatchesAFreshBlock) {
+  using TMake = std::function<TCustomDiagramBlock*(const TSquare&)>;
+  const std::pair<const char*, TMake> kinds[] = {
+      {"terminal", [this](const TSquare& r) { return Add<TFlowTerminalBlock>(r); }},
+      {"document", [this](const TSquare& r) { return Add<TFlowDocumentBlock>(r); }},
+      {"database", [this](const TSquare& r) { return Add<TDatabaseBlock>(r); }},
+      {"inductor", [this](const TSquare& r) { return Add<TInductorBlock>(r); }},
+      {"lamp", [this](const TSquare& r) { return Add<TLampBlock>(r); }},
+  };
+  const TSquare first{40, 40, 140, 100};
+  const TSquare second{90, 70, 250, 150};
+  const TDot scroll{-13, 7};
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    TCustomDiagramBlock* moved = make(first);
+    Paint(dglGDI);
+    moved->SetBoundsRect(second);
+    moved->SetAngle(30);
+    const QImage repainted = Paint(dglGDI, scroll);
+    Free(moved);
+
+    TCustomDiagramBlock* fresh = make(second);
+    fresh->SetAngle(30);
+    const QImage expected = Paint(dglGDI, scroll);
+    Free(fresh);
+    EXPECT_TRUE(repainted == expected);
+    EXPECT_NE(repainted, Paint(dglGDI)) << "the picture shows the block";
   }
 }
 
