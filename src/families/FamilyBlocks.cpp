@@ -27,10 +27,6 @@ void SetEdgeMidLinkPoints(TCustomDiagramBlock& block, const TSquare& r) {
   SetClassLinkPoints(block, {{midX, r.Top, aoUp}, {midX, r.Bottom, aoDown}, {r.Left, midY, aoLeft}, {r.Right, midY, aoRight}});
 }
 
-TDrawerPlacement PlacementOf(const TBlockDrawer& drawer) {
-  return {drawer.CurRect(), drawer.OriginalRect(), drawer.Angle(), drawer.RotationType(), drawer.RotationCenter()};
-}
-
 TDotArray MapAndRotate(const TBlockDrawer& drawer, const TDotArray& sourcePoints) {
   TDotArray mapped;
   mapped.reserve(sourcePoints.size());

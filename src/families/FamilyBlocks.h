@@ -123,18 +123,6 @@ void AddRoundedDestPath(TDgrGraphicsPath& path, const TDgrBlockDrawer& drawer, d
 // block's own drags do: in canvas pixels, through the block's DrawCursor.
 void DrawBlockCursor(TCustomDiagramBlock& block, TCanvas* canvas, const TSquare& clientRect, double angle);
 
-// Everything that decides where a drawer puts a reference point: two drawers with equal
-// placements map and turn every point alike.
-struct TDrawerPlacement {
-  TSquare Rect;
-  TSquare OrRect;
-  double Angle = 0;
-  TRotationType RotationType = rtCurRectCenter;
-  TDot RotationCenter;
-  friend bool operator==(const TDrawerPlacement&, const TDrawerPlacement&) = default;
-};
-TDrawerPlacement PlacementOf(const TBlockDrawer& drawer);
-
 // Raster drawing data built through a block's drawer, kept between paint passes while the
 // drawer places the block the same way (a repaint of an unchanged view builds nothing). Only
 // for data that depends on the placement and the class alone, not on other properties.
@@ -145,7 +133,7 @@ class TPlacedMemo {
 public:
   template <class Build>
   const T& Get(const TDiagramControl& owner, const TBlockDrawer& drawer, const char* what, Build&& build) {
-    const TDrawerPlacement placement = PlacementOf(drawer);
+    const TBlockDrawer::TPlacement placement = drawer.Placement();
     if (FValid && placement == FPlacement && !owner.IsBeingRead()) {
       owner.CheckKeptResult(FValue, [&] { return build(drawer); }, what);
       return FValue;
@@ -158,7 +146,7 @@ public:
   }
 
 private:
-  TDrawerPlacement FPlacement;
+  TBlockDrawer::TPlacement FPlacement;
   T FValue{};
   bool FValid = false;
 };

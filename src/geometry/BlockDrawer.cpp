@@ -6,16 +6,15 @@
 
 TBlockDrawer::TBlockDrawer() : FRect{0, 0, 100, 100}, FOrRect{0, 0, 100, 100} {}
 
-TBlockDrawer::TState TBlockDrawer::SaveState() const {
-  return TState{FRect, FOrRect, FAngle, FRotationType, FRotationCenter, FCanvas};
-}
+TBlockDrawer::TState TBlockDrawer::SaveState() const { return TState{Placement(), FCanvas}; }
 
 void TBlockDrawer::LoadState(const TState& State) {
-  SetAngle(State.Angle);
-  FRotationType = State.RotationType;
-  FRotationCenter = State.RotationCenter;
-  FRect = State.Rect;
-  FOrRect = State.OrRect;
+  const TPlacement& placement = State.Placement;
+  SetAngle(placement.Angle);
+  FRotationType = placement.RotationType;
+  FRotationCenter = placement.RotationCenter;
+  FRect = placement.Rect;
+  FOrRect = placement.OrRect;
   FCanvas = State.Canvas;
 }
 

@@ -40,6 +40,18 @@ public:
   void SetRotationCenter(const TDot& Value) { FRotationCenter = Value; }
   size_t StateDepth() const { return FStack.size(); }
 
+  // Everything that decides where a reference point lands: drawers with equal placements map
+  // and turn every point alike (what is drawn through a drawer may be kept by its placement).
+  struct TPlacement {
+    TSquare Rect;
+    TSquare OrRect;
+    double Angle = 0;
+    TRotationType RotationType = rtCurRectCenter;
+    TDot RotationCenter;
+    friend bool operator==(const TPlacement&, const TPlacement&) = default;
+  };
+  TPlacement Placement() const { return {FRect, FOrRect, FAngle, FRotationType, FRotationCenter}; }
+
   // --- Reference -> current ---
   // Linear per axis; a reference rectangle without width (height) maps to CurRect.Left (Top).
   // The vertical mapping rounds the reference offset Y - OriginalRect.Top (ties to even)
@@ -105,11 +117,7 @@ public:
 
 private:
   struct TState {
-    TSquare Rect;
-    TSquare OrRect;
-    double Angle;
-    TRotationType RotationType;
-    TDot RotationCenter;
+    TPlacement Placement;
     IRasterTarget* Canvas;
   };
   TState SaveState() const;
