@@ -3,13 +3,25 @@
 
 #include <algorithm>
 
-TTextCellFrame::TTextCellFrame(TTextCell* cell)
-    : FTextCell(cell), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
-  FBrush->OnChange = [this](TPersistent*) { Changed(); };
-  FPen->OnChange = [this](TPersistent*) { Changed(); };
-}
+TTextCellFrame::TTextCellFrame(TTextCell* cell) : FTextCell(cell) {}
 
 TTextCellFrame::~TTextCellFrame() = default;
+
+TBrush* TTextCellFrame::Brush() const {
+  if (!FBrush) {
+    FBrush = std::make_unique<TBrush>();
+    FBrush->OnChange = [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); };
+  }
+  return FBrush.get();
+}
+
+TPen* TTextCellFrame::Pen() const {
+  if (!FPen) {
+    FPen = std::make_unique<TPen>();
+    FPen->OnChange = [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); };
+  }
+  return FPen.get();
+}
 
 void TTextCellFrame::Changed() {
   if (TDiagramControl* control = FTextCell ? FTextCell->DControl() : nullptr) control->Redraw();
@@ -21,8 +33,8 @@ void TTextCellFrame::SetColor(TColor color) {
   Changed();
 }
 
-void TTextCellFrame::SetBrush(const TBrush* brush) { FBrush->Assign(brush); }
-void TTextCellFrame::SetPen(const TPen* pen) { FPen->Assign(pen); }
+void TTextCellFrame::SetBrush(const TBrush* brush) { Brush()->Assign(brush); }
+void TTextCellFrame::SetPen(const TPen* pen) { Pen()->Assign(pen); }
 
 void TTextCellFrame::SetTransparent(bool value) {
   if (value == FTransparent) return;
@@ -51,8 +63,9 @@ void TTextCellFrame::SetVisible(bool value) {
 void TTextCellFrame::Assign(const TPersistent* source) {
   if (auto* other = qobject_cast<const TTextCellFrame*>(source)) {
     SetColor(other->FColor);
-    SetBrush(other->FBrush.get());
-    SetPen(other->FPen.get());
+    // A brush or pen not made yet holds its defaults: only a made one can differ.
+    if (other->FBrush || FBrush) SetBrush(other->Brush());
+    if (other->FPen || FPen) SetPen(other->Pen());
     SetTransparent(other->FTransparent);
     SetAutoFrame(other->FAutoFrame);
     SetAutoFrameMargin(other->FAutoFrameMargin);

@@ -28,9 +28,10 @@ public:
 
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
-  TBrush* Brush() const { return FBrush.get(); }
+  // Brush and pen are made on first use: most cells never show a frame.
+  TBrush* Brush() const;
   void SetBrush(const TBrush* brush);
-  TPen* Pen() const { return FPen.get(); }
+  TPen* Pen() const;
   void SetPen(const TPen* pen);
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
@@ -50,9 +51,9 @@ private:
   bool FTransparent = true;
   bool FAutoFrame = false;
   int FAutoFrameMargin = 0;
-  std::unique_ptr<TBrush> FBrush;
+  mutable std::unique_ptr<TBrush> FBrush;
   TColor FColor = clWhite;
-  std::unique_ptr<TPen> FPen;
+  mutable std::unique_ptr<TPen> FPen;
   bool FVisible = false;
 };
 

@@ -98,6 +98,23 @@ TEST_F(Cells, AssignCopiesTextAndLayoutButNotFrameOrTransparency) {
   EXPECT_FALSE(cell->DControlFont()) << "a different font becomes the cell's own";
 }
 
+// A frame's brush and pen are made when first asked for; assigning copies them either way,
+// also a frame whose own are not made yet (which holds the defaults).
+TEST_F(Cells, FrameAssignCopiesBrushAndPenMadeOrNot) {
+  TTextCell* other = block->TextCells()->Add();
+  TTextCellFrame& frame = *cell->CellFrame();
+  TTextCellFrame& fresh = *other->CellFrame();
+  frame.Brush()->SetColor(clRed);
+  frame.Pen()->SetWidth(3);
+  frame.Assign(&fresh);
+  EXPECT_EQ(frame.Brush()->Color(), TBrush().Color());
+  EXPECT_EQ(frame.Pen()->Width(), TPen().Width());
+
+  frame.Pen()->SetColor(clBlue);
+  fresh.Assign(&frame);
+  EXPECT_EQ(fresh.Pen()->Color(), clBlue);
+}
+
 TEST_F(Cells, TransparencyIsKeptWithinZeroToHundred) {
   const std::pair<int, int> cases[] = {{-5, 0}, {150, 100}, {40, 40}, {100, 100}};
   cell->SetParentTransparency(false);
