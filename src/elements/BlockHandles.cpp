@@ -27,6 +27,12 @@ struct THandleLayout {
 }  // namespace
 
 void TCustomDiagramBlock::UpdateBlockHandles() {
+  if (HandlesMade()) LayOutBlockHandles();
+}
+
+void TCustomDiagramBlock::LayOutNewHandles() { LayOutBlockHandles(); }
+
+void TCustomDiagramBlock::LayOutBlockHandles() {
   const TSquare r = Drawer()->OriginalRect();
   const double midX = (r.Left + r.Right) / 2;
   const double midY = (r.Top + r.Bottom) / 2;
@@ -70,9 +76,9 @@ void TCustomDiagramBlock::UpdateBlockHandles() {
 }
 
 void TCustomDiagramBlock::CursorRingFollowsAngle() {
+  if (!HandlesMade()) return;  // laid out for the angle when made
   const int step = Trunc((Angle() + 22.5) / 45);
   TStretchHandles* handles = Handles();
-  if (!handles) return;
   for (int data = 1; data <= 8; ++data)
     if (TStretchHandle* handle = handles->FindByData(data))
       handle->SetCursor(SizeCursorRing[static_cast<size_t>((data - 1 + step) % 8)]);

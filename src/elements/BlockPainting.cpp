@@ -95,7 +95,7 @@ void TCustomDiagramBlock::DrawBlock(const TDiagramDrawInfo& info, const TDiagram
 TCustomDiagramBlock::TLayerFacts TCustomDiagramBlock::LayerFacts() const {
   const auto workOut = [&] {
     return TLayerFacts{FShadow->Visible(), FGradient->Visible(),
-                       !FBitmap->Empty() || !FMetafile->Empty() || !FPicture->Empty()};
+                       HasPictures()};
   };
   const bool reading = IsBeingRead();
   if (!reading && FLayerFacts && FLayerFacts->first == WrittenRevision()) {
@@ -165,7 +165,7 @@ void TCustomDiagramBlock::DrawGradientLayer(const TDiagramDrawInfo& info, const 
 void TCustomDiagramBlock::DrawPatternLayer(const TDiagramDrawInfo& info, const TDiagramDrawBlockInfo& blockInfo) {
   TCanvas& canvas = *info.Canvas;
   canvas.Pen()->SetStyle(psClear);
-  canvas.SetBrush(Selected() ? FSelBrush.get() : FBrush.get());
+  canvas.SetBrush(Selected() ? SelBrush() : FBrush.get());
   DrawShape(info, blockInfo);
 }
 
@@ -180,14 +180,14 @@ void TCustomDiagramBlock::DrawPictureLayers(const TDiagramDrawInfo& info) {
   const auto placementOf = [](int mode) {
     return mode == 1 ? TPlacement::Center : mode == 2 ? TPlacement::Tile : TPlacement::Stretch;
   };
-  const TGraphic* pictureGraphic = FPicture->Empty() ? nullptr : FPicture->Graphic();
+  const TGraphic* pictureGraphic = ShownPicture();
   struct TLayer {
     const TGraphic* Graphic;
     TPlacement Placement;
   };
   const TLayer layers[] = {
-      {FBitmap->Empty() ? nullptr : FBitmap.get(), placementOf(static_cast<int>(FBitmapMode))},
-      {FMetafile->Empty() ? nullptr : FMetafile.get(), TPlacement::Stretch},
+      {ShownBitmap(), placementOf(static_cast<int>(FBitmapMode))},
+      {ShownMetafile(), TPlacement::Stretch},
       {pictureGraphic, placementOf(static_cast<int>(FPictureMode))},
   };
   for (const TLayer& layer : layers) {

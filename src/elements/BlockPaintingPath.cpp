@@ -50,7 +50,7 @@ void TCustomDiagramBlock::DrawBlockPath(const TDiagramDrawInfo& info, const TDia
   }
   canvas.Pen()->SetTransparency(100);
   canvas.Brush()->SetTransparency(transparency);
-  canvas.Brush()->Assign(Selected() ? FSelBrush.get() : FBrush.get());
+  canvas.Brush()->Assign(Selected() ? SelBrush() : FBrush.get());
   DrawShape(info, blockInfo);
   DrawPictureLayersPath(drawer, *outline);
 
@@ -72,10 +72,9 @@ void TCustomDiagramBlock::DrawPictureLayersPath(TDgrBlockDrawer& drawer, const T
     return mode == 1 ? TPlacement::Center : mode == 2 ? TPlacement::Tile : TPlacement::Stretch;
   };
   const TLayer layers[] = {
-      {FBitmap->Empty() ? nullptr : FBitmap.get(), placementOf(static_cast<int>(FBitmapMode)), FBitmap->Transparent()},
-      {FMetafile->Empty() ? nullptr : FMetafile.get(), TPlacement::Stretch, false},
-      {FPicture->Empty() ? nullptr : FPicture->Graphic(), placementOf(static_cast<int>(FPictureMode)),
-       !FPicture->Empty() && FPicture->Graphic()->Transparent()},
+      {ShownBitmap(), placementOf(static_cast<int>(FBitmapMode)), BitmapTransparent()},
+      {ShownMetafile(), TPlacement::Stretch, false},
+      {ShownPicture(), placementOf(static_cast<int>(FPictureMode)), ShownPicture() && ShownPicture()->Transparent()},
   };
   for (const TLayer& layer : layers) {
     if (!layer.Graphic) continue;

@@ -31,16 +31,9 @@ TCustomDiagramBlock::~TCustomDiagramBlock() {
 void TCustomDiagramBlock::AfterConstruction() {
   TDiagramControl::AfterConstruction();
   FRotCenter = {50, 50};
-  FStrings = std::make_unique<TStringList>();
-  FStrings->OnChange = [this](TPersistent*) { StringsChanged(); };
   FBrush = std::make_unique<TBrush>();
-  FSelBrush = std::make_unique<TBrush>();
   FPen = std::make_unique<TPen>();
-  for (TBrush* brush : {FBrush.get(), FSelBrush.get()}) {
-    brush->SetColor(clBlack);
-    brush->SetStyle(bsClear);
-    brush->OnChange = [this](TPersistent*) { Redraw(); };
-  }
+  SetUpBlockBrush(*FBrush);
   FPen->SetColor(clBlack);
   FPen->SetStyle(psSolid);
   FPen->OnChange = [this](TPersistent*) {
@@ -51,12 +44,6 @@ void TCustomDiagramBlock::AfterConstruction() {
   FShadow->OnChange = [this] { Redraw(); };
   FGradient = std::make_unique<TDiagramGradient>();
   FGradient->OnChange = [this] { Redraw(); };
-  FBitmap = std::make_unique<TBitmap>();
-  FMetafile = std::make_unique<TMetafile>();
-  FPicture = std::make_unique<TPicture>();
-  FBitmap->OnChange = [this](TPersistent*) { GraphicChanged(); };
-  FMetafile->OnChange = [this](TPersistent*) { GraphicChanged(); };
-  FPicture->OnChange = [this](TPersistent*) { GraphicChanged(); };
   FBitmapMode = bmStretch;
   FPictureMode = pmStretch;
   FColor = clWhite;
@@ -207,9 +194,45 @@ void TCustomDiagramBlock::SetClipText(bool value) {
   Redraw();
 }
 
+namespace {
+
+// Makes a block's picture of type T on first use; its changes are the block's.
+template <typename T>
+T* MadeGraphic(std::unique_ptr<T>& slot, const TCustomDiagramBlock* block, void (TCustomDiagramBlock::*changed)()) {
+  if (!slot) {
+    slot = std::make_unique<T>();
+    slot->OnChange = [self = const_cast<TCustomDiagramBlock*>(block), changed](TPersistent*) { (self->*changed)(); };
+  }
+  return slot.get();
+}
+
+}  // namespace
+
+void TCustomDiagramBlock::SetUpBlockBrush(TBrush& brush) const {
+  brush.SetColor(clBlack);
+  brush.SetStyle(bsClear);
+  brush.OnChange = [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->Redraw(); };
+}
+
+TBrush* TCustomDiagramBlock::SelBrush() const {
+  if (!FSelBrush) {
+    FSelBrush = std::make_unique<TBrush>();
+    SetUpBlockBrush(*FSelBrush);
+  }
+  return FSelBrush.get();
+}
+
+TBitmap* TCustomDiagramBlock::Bitmap() const { return MadeGraphic(FBitmap, this, &TCustomDiagramBlock::GraphicChanged); }
+TMetafile* TCustomDiagramBlock::Metafile() const {
+  return MadeGraphic(FMetafile, this, &TCustomDiagramBlock::GraphicChanged);
+}
+TPicture* TCustomDiagramBlock::Picture() const { return MadeGraphic(FPicture, this, &TCustomDiagramBlock::GraphicChanged); }
+
+bool TCustomDiagramBlock::HasPictures() const { return ShownBitmap() || ShownMetafile() || ShownPicture(); }
+
 void TCustomDiagramBlock::SetBitmap(const TBitmap* bitmap) {
-  if (bitmap) FBitmap->Assign(bitmap);
-  else FBitmap->SetSize(0, 0);
+  if (bitmap) Bitmap()->Assign(bitmap);
+  else Bitmap()->SetSize(0, 0);
 }
 
 void TCustomDiagramBlock::SetBitmapMode(TBitmapMode mode) {
@@ -219,19 +242,19 @@ void TCustomDiagramBlock::SetBitmapMode(TBitmapMode mode) {
 }
 
 void TCustomDiagramBlock::SetBitmapTransparent(bool value) {
-  if (value == FBitmap->Transparent()) return;
-  FBitmap->SetTransparent(value);
+  if (value == BitmapTransparent()) return;
+  Bitmap()->SetTransparent(value);
   Redraw();
 }
 
 void TCustomDiagramBlock::SetMetafile(const TMetafile* metafile) {
-  if (metafile) FMetafile->Assign(metafile);
-  else FMetafile->Clear();
+  if (metafile) Metafile()->Assign(metafile);
+  else Metafile()->Clear();
 }
 
 void TCustomDiagramBlock::SetPicture(const TPicture* picture) {
-  if (picture) FPicture->Assign(picture);
-  else FPicture->SetGraphic(nullptr);
+  if (picture) Picture()->Assign(picture);
+  else Picture()->SetGraphic(nullptr);
 }
 
 void TCustomDiagramBlock::SetPictureMode(TPictureMode mode) {
@@ -244,24 +267,33 @@ void TCustomDiagramBlock::GraphicChanged() { Redraw(); }
 
 // --- Default text cell ----------------------------------------------------------------------
 
+TStringList* TCustomDiagramBlock::StringsView() const {
+  if (!FStrings) {
+    FStrings = std::make_unique<TStringList>();
+    FStrings->OnChange = [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->StringsChanged(); };
+  }
+  return FStrings.get();
+}
+
 TStrings* TCustomDiagramBlock::Strings() const {
+  TStringList* strings = StringsView();
   auto* self = const_cast<TCustomDiagramBlock*>(this);
   self->FRefreshingStrings = true;
   try {
-    if (HasDefaultTextCell()) FStrings->SetText(TextCells()->Cell(0)->Text());
-    else FStrings->Clear();
+    if (HasDefaultTextCell()) strings->SetText(TextCells()->Cell(0)->Text());
+    else strings->Clear();
   } catch (...) {
     self->FRefreshingStrings = false;
     throw;
   }
   self->FRefreshingStrings = false;
-  return FStrings.get();
+  return strings;
 }
 
 void TCustomDiagramBlock::SetStrings(const TStrings* strings) {
-  if (strings == FStrings.get()) return;
-  if (strings) FStrings->Assign(strings);
-  else FStrings->Clear();
+  if (strings && strings == FStrings.get()) return;
+  if (strings) StringsView()->Assign(strings);
+  else StringsView()->Clear();
 }
 
 void TCustomDiagramBlock::StringsChanged() {

@@ -100,8 +100,8 @@ public:
   TBlockShape OutlineShape() const { return FShape; }
   TBrush* Brush() const { return FBrush.get(); }
   void SetBrush(const TBrush* brush) { FBrush->Assign(brush); }
-  TBrush* SelBrush() const { return FSelBrush.get(); }
-  void SetSelBrush(const TBrush* brush) { FSelBrush->Assign(brush); }
+  TBrush* SelBrush() const;  // made on first use: only selected blocks paint with it
+  void SetSelBrush(const TBrush* brush) { SelBrush()->Assign(brush); }
   TPen* Pen() const { return FPen.get(); }
   void SetPen(const TPen* pen) { FPen->Assign(pen); }
   TColor Color() const { return FColor; }
@@ -118,16 +118,17 @@ public:
   void SetGradient(const TDiagramGradient* gradient) { FGradient->Assign(gradient); }
 
   // --- Pictures -----------------------------------------------------------------------
-  TBitmap* Bitmap() const { return FBitmap.get(); }
+  // The three pictures are made on first use: most blocks of a large diagram have none.
+  TBitmap* Bitmap() const;
   void SetBitmap(const TBitmap* bitmap);
   TBitmapMode BitmapMode() const { return FBitmapMode; }
   void SetBitmapMode(TBitmapMode mode);
   // The bitmap's own transparency flag.
-  bool BitmapTransparent() const { return FBitmap->Transparent(); }
+  bool BitmapTransparent() const { return FBitmap && FBitmap->Transparent(); }
   void SetBitmapTransparent(bool value);
-  TMetafile* Metafile() const { return FMetafile.get(); }
+  TMetafile* Metafile() const;
   void SetMetafile(const TMetafile* metafile);
-  TPicture* Picture() const { return FPicture.get(); }
+  TPicture* Picture() const;
   void SetPicture(const TPicture* picture);
   TPictureMode PictureMode() const { return FPictureMode; }
   void SetPictureMode(TPictureMode mode);
@@ -151,7 +152,8 @@ public:
   Q_INVOKABLE bool IsShowHintStored() const { return !ParentShowHint(); }
 
   // --- Operations ---------------------------------------------------------------------
-  // Creates missing handles 1..10 and lays them out for the diagram's handle style.
+  // Creates missing handles 1..10 and lays them out for the diagram's handle style, once
+  // the handles are made (until then there is nothing to lay out).
   void UpdateBlockHandles();
   // Paints the block body (DrawBlock) into rect at the block's angle (previews, palettes).
   void DrawBlockInCanvas(TCanvas* canvas, const TRect& rect);
@@ -225,6 +227,7 @@ public:
   TDragGeometry HandleDragResult(const TStretchHandle* handle, const TDot& delta) const;
 
 protected:
+  void LayOutNewHandles() override;
   void SetShapeCursor(bool value) { FShapeCursor = value; }
   // For blocks whose drag geometry is more than bounds and angle: the cursor geometry that
   // ApplyCursorGeometry swaps in, and the rotation centre set without notifications.
@@ -272,7 +275,18 @@ private:
   // The outline in whole client units, from the diagram's hook or the cache.
   const TPointArray& HitPolygon(TPointArray& scratch) const;
   void GraphicChanged();
+  // The list Strings refreshes and hands out, made on first use.
+  TStringList* StringsView() const;
+  // The looks and change hook the block's brush and selection brush start with.
+  void SetUpBlockBrush(TBrush& brush) const;
+  // Whether any of the three pictures holds an image (without making the missing ones).
+  bool HasPictures() const;
+  // The pictures that hold an image, nullptr for the others.
+  const TBitmap* ShownBitmap() const { return FBitmap && !FBitmap->Empty() ? FBitmap.get() : nullptr; }
+  const TMetafile* ShownMetafile() const { return FMetafile && !FMetafile->Empty() ? FMetafile.get() : nullptr; }
+  const TGraphic* ShownPicture() const { return FPicture && !FPicture->Empty() ? FPicture->Graphic() : nullptr; }
   void StringsChanged();
+  void LayOutBlockHandles();
   void CursorRingFollowsAngle();
   void DrawCursorAt(TCanvas* canvas, const TSquare& clientRect, double angle);
   void StoreCursorGeometry(const TSquare& rect, double angle, const TDot& rotCenter);
@@ -304,19 +318,19 @@ private:
   TDot FCursorRotCenter;
   TBlockShape FShape = bsNoShape;
   std::unique_ptr<TBrush> FBrush;
-  std::unique_ptr<TBrush> FSelBrush;
+  mutable std::unique_ptr<TBrush> FSelBrush;
   std::unique_ptr<TPen> FPen;
-  std::unique_ptr<TStringList> FStrings;
+  mutable std::unique_ptr<TStringList> FStrings;  // made by the first Strings or SetStrings
   bool FClipText = false;
   int FMinWidth = 40;
   int FMinHeight = 40;
   std::unique_ptr<TBlockShadow> FShadow;
   std::unique_ptr<TDiagramGradient> FGradient;
-  std::unique_ptr<TBitmap> FBitmap;
+  mutable std::unique_ptr<TBitmap> FBitmap;
   TBitmapMode FBitmapMode = bmStretch;
   TPictureMode FPictureMode = pmStretch;
-  std::unique_ptr<TMetafile> FMetafile;
-  std::unique_ptr<TPicture> FPicture;
+  mutable std::unique_ptr<TMetafile> FMetafile;
+  mutable std::unique_ptr<TPicture> FPicture;
   bool FShapeCursor = false;
   TColor FSelColor = clWhite;
   TColor FColor = clWhite;

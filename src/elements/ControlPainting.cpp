@@ -649,8 +649,9 @@ TSquare TDiagramControl::DrawCellText(TCanvas& canvas, const TCellText& text, bo
 }
 
 void TDiagramControl::DrawHandles(const TDiagramDrawInfo& info) {
-  for (int i = 0; i < FHandles->Count(); ++i)
-    if (FHandles->Handle(i)->Visible()) DrawHandle(info, FHandles->Handle(i));
+  const TStretchHandles* handles = Handles();
+  for (int i = 0; i < handles->Count(); ++i)
+    if (handles->Handle(i)->Visible()) DrawHandle(info, handles->Handle(i));
 }
 
 void TDiagramControl::DrawHandle(const TDiagramDrawInfo& info, TStretchHandle* handle) {

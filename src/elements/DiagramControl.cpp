@@ -35,17 +35,8 @@ void TDiagramControl::AfterConstruction() {
   FCursor = crDefault;
   FParentShowHint = true;
   FInsertStyle = isInsert;
-  FHandles = std::make_unique<TStretchHandles>(this);
   FLinkPoints = std::make_unique<TLinkPoints>(
       this, [this](TCollection* c) -> TCollectionItem* { return CreateLinkPoint(static_cast<TLinkPoints*>(c)); });
-  FLinkPointPen = std::make_unique<TPen>();
-  FLinkPointBrush = std::make_unique<TBrush>();
-  FLinkPointPen->SetColor(clBlue);
-  FLinkPointPen->SetStyle(psSolid);
-  FLinkPointBrush->SetColor(clBlack);
-  FLinkPointBrush->SetStyle(bsSolid);
-  FLinkPointPen->OnChange = [this](TPersistent*) { Redraw(); };
-  FLinkPointBrush->OnChange = [this](TPersistent*) { Redraw(); };
   FLinkPointStyle = ptCross;
   FAngle = 0;
   FDrawer = std::make_unique<TBlockDrawer>();
@@ -176,6 +167,35 @@ void TDiagramControl::SetAutoCreateLinkPoints(bool value) {
 void TDiagramControl::SetGroupBlock(TDiagramControl* group) {
   FGroupBlock = group;
   ForgetStreamRecord();
+}
+
+TStretchHandles* TDiagramControl::Handles() const {
+  if (!FHandles) {
+    auto* self = const_cast<TDiagramControl*>(this);
+    FHandles = std::make_unique<TStretchHandles>(self);
+    self->LayOutNewHandles();
+  }
+  return FHandles.get();
+}
+
+TPen* TDiagramControl::LinkPointPen() const {
+  if (!FLinkPointPen) {
+    FLinkPointPen = std::make_unique<TPen>();
+    FLinkPointPen->SetColor(clBlue);
+    FLinkPointPen->SetStyle(psSolid);
+    FLinkPointPen->OnChange = [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); };
+  }
+  return FLinkPointPen.get();
+}
+
+TBrush* TDiagramControl::LinkPointBrush() const {
+  if (!FLinkPointBrush) {
+    FLinkPointBrush = std::make_unique<TBrush>();
+    FLinkPointBrush->SetColor(clBlack);
+    FLinkPointBrush->SetStyle(bsSolid);
+    FLinkPointBrush->OnChange = [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); };
+  }
+  return FLinkPointBrush.get();
 }
 
 THandlesAppearance* TDiagramControl::HandlesAppearance() const {

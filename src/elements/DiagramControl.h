@@ -102,12 +102,16 @@ public:
   void SetObj(QObject* obj);
 
   // --- Owned parts --------------------------------------------------------------------
-  TStretchHandles* Handles() const { return FHandles.get(); }
+  // Made on first use: a block's handles follow from its frame, and most blocks of a large
+  // diagram are never selected.
+  TStretchHandles* Handles() const;
+  bool HandlesMade() const { return FHandles != nullptr; }
   TLinkPoints* LinkPoints() const { return FLinkPoints.get(); }
   // Made on first use: only elements whose handles are drawn need it.
   THandlesAppearance* HandlesAppearance() const;
-  TPen* LinkPointPen() const { return FLinkPointPen.get(); }
-  TBrush* LinkPointBrush() const { return FLinkPointBrush.get(); }
+  // Made on first use, like the handles.
+  TPen* LinkPointPen() const;
+  TBrush* LinkPointBrush() const;
   TLinkPointStyle LinkPointStyle() const { return FLinkPointStyle; }
   void SetLinkPointStyle(TLinkPointStyle style);
   TBlockDrawer* Drawer() const { return FDrawer.get(); }
@@ -221,6 +225,8 @@ public:
   virtual void SetupDrawer(TBlockDrawer* drawer) {}
   virtual void TextCellsChanged() { Redraw(); }
   virtual void HandlesChanged() {}
+  // Fills a handle collection just made (Handles); blocks lay out their frame's handles.
+  virtual void LayOutNewHandles() {}
   virtual TSquare SourceRectToClient(const TSquare& rect) const { return rect; }
   // Lays text out in its rectangle (canvas pixels) with its font scaled by the zoom, turned
   // by its angle about its centre, and draws it unless measureOnly. Answers the unturned
@@ -311,12 +317,12 @@ private:
   bool FVisible = true;
   bool FCollapsed = false;
   bool FIsBackgroundControl = false;
-  std::unique_ptr<TStretchHandles> FHandles;
+  mutable std::unique_ptr<TStretchHandles> FHandles;
   std::unique_ptr<TLinkPoints> FLinkPoints;
   TControlRestrictions FRestrictions;
   QString FDControlID;
-  std::unique_ptr<TBrush> FLinkPointBrush;
-  std::unique_ptr<TPen> FLinkPointPen;
+  mutable std::unique_ptr<TBrush> FLinkPointBrush;
+  mutable std::unique_ptr<TPen> FLinkPointPen;
   std::unique_ptr<TBlockDrawer> FDrawer;
   std::unique_ptr<TBlockDrawer> FTempDrawer;
   TLinkPointStyle FLinkPointStyle = ptCross;

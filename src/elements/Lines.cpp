@@ -70,19 +70,12 @@ void TCustomDiagramLine::AfterConstruction() {
   TDiagramControl::AfterConstruction();
   FLineStyle = lsLine;
   FPen = std::make_unique<TPen>();
-  FSelPen = std::make_unique<TPen>();
-  FSelPen->Assign(FPen.get());
   FPen->OnChange = [this](TPersistent*) {
     PenChanged();
     Redraw();
   };
-  FSelPen->OnChange = [this](TPersistent*) {
-    SelPenChanged();
-    Redraw();
-  };
   FSourceArrow = CreateLineArrow();
   FTargetArrow = CreateLineArrow();
-  FTempHandles = std::make_unique<TStretchHandles>(nullptr);
   FTextCellsMode = tmSingle;
   EnsureLinkPoints();
   TRouteRequest request;
@@ -90,6 +83,22 @@ void TCustomDiagramLine::AfterConstruction() {
   request.P2 = TDot{100, 50};
   request.Kind = TRouteKind::Create;
   RouteHandles(Handles(), request);
+}
+
+TPen* TCustomDiagramLine::SelPen() const {
+  if (!FSelPen) {
+    FSelPen = std::make_unique<TPen>();  // a new pen's looks, as the line's own pen starts with
+    FSelPen->OnChange = [self = const_cast<TCustomDiagramLine*>(this)](TPersistent*) {
+      self->SelPenChanged();
+      self->Redraw();
+    };
+  }
+  return FSelPen.get();
+}
+
+TStretchHandles* TCustomDiagramLine::TempHandles() const {
+  if (!FTempHandles) FTempHandles = std::make_unique<TStretchHandles>(nullptr);
+  return FTempHandles.get();
 }
 
 std::unique_ptr<TLineArrow> TCustomDiagramLine::CreateLineArrow() { return std::make_unique<TLineArrow>(this); }
@@ -301,11 +310,11 @@ TDot TCustomDiagramLine::LinkPointClientPoint(const TLinkPoint* linkPoint) const
 
 void TCustomDiagramLine::ExchangeHandles() {
   const TRouteHandles own = Snapshot(*Handles());
-  const TRouteHandles temp = Snapshot(*FTempHandles);
+  const TRouteHandles temp = Snapshot(*TempHandles());
   FExchangingHandles = true;
   try {
     ApplyRoute(*Handles(), temp);
-    ApplyRoute(*FTempHandles, own);
+    ApplyRoute(*TempHandles(), own);
   } catch (...) {
     FExchangingHandles = false;
     throw;
@@ -325,7 +334,7 @@ void TCustomDiagramLine::RestoreSavedGeometry() {
   UpdateLine();
 }
 
-void TCustomDiagramLine::CopyTempHandlesToHandles() { CopyHandles(*Handles(), *FTempHandles); }
+void TCustomDiagramLine::CopyTempHandlesToHandles() { CopyHandles(*Handles(), *TempHandles()); }
 
 // --- Geometry -----------------------------------------------------------------------------------
 
@@ -383,9 +392,9 @@ void TCustomDiagramLine::MoveBy(double dx, double dy) {
 
 // --- Moving, inserting, dragging handles ---------------------------------------------------------
 
-void TCustomDiagramLine::StartMoving() { CopyHandles(*FTempHandles, *Handles()); }
+void TCustomDiagramLine::StartMoving() { CopyHandles(*TempHandles(), *Handles()); }
 
-void TCustomDiagramLine::StartHandleMoving() { CopyHandles(*FTempHandles, *Handles()); }
+void TCustomDiagramLine::StartHandleMoving() { CopyHandles(*TempHandles(), *Handles()); }
 
 void TCustomDiagramLine::ControlMoving(TControlMoveInfo& info) {
   EnsureLinkPoints();
@@ -403,12 +412,12 @@ void TCustomDiagramLine::ControlMoving(TControlMoveInfo& info) {
       request.TargetAnchor = info.AnchorPoint;
       request.P2 = info.AnchorPoint->DiagramPoint();
     }
-    CopyHandles(*FTempHandles, *Handles());
-    RouteHandles(FTempHandles.get(), request);
+    CopyHandles(*TempHandles(), *Handles());
+    RouteHandles(TempHandles(), request);
   }
   switch (info.Action) {
     case caEraseCursor:
-    case caDrawCursor: DrawCursor(info.Canvas, FTempHandles.get()); break;
+    case caDrawCursor: DrawCursor(info.Canvas, TempHandles()); break;
     case caMoved:
       CopyTempHandlesToHandles();
       if (IsSideLine()) CopyEndOrientations();
@@ -427,11 +436,11 @@ void TCustomDiagramLine::ControlInserting(TControlInsertInfo& info) {
   request.Kind = TRouteKind::Insert;
   switch (info.Action) {
     case iaDrawCursor:
-      CopyHandles(*FTempHandles, *Handles());
-      RouteHandles(FTempHandles.get(), request);
-      DrawCursor(info.Canvas, FTempHandles.get());
+      CopyHandles(*TempHandles(), *Handles());
+      RouteHandles(TempHandles(), request);
+      DrawCursor(info.Canvas, TempHandles());
       break;
-    case iaEraseCursor: DrawCursor(info.Canvas, FTempHandles.get()); break;
+    case iaEraseCursor: DrawCursor(info.Canvas, TempHandles()); break;
     case iaInserted:
       if (info.Clicked) request.P2 = AddDots(request.P1, TDot{100, 50});
       RouteHandles(Handles(), request);
@@ -457,12 +466,12 @@ void TCustomDiagramLine::HandleMoving(THandleMoveInfo& info) {
       request.SourceAnchor = info.AnchorPoint;
       request.P1 = info.AnchorPoint ? info.AnchorPoint->DiagramPoint() : AddDots(request.P1, info.Delta);
     }
-    CopyHandles(*FTempHandles, *Handles());
-    RouteHandles(FTempHandles.get(), request);
+    CopyHandles(*TempHandles(), *Handles());
+    RouteHandles(TempHandles(), request);
   }
   switch (info.Action) {
     case haEraseCursor:
-    case haDrawCursor: DrawCursor(info.Canvas, FTempHandles.get()); break;
+    case haDrawCursor: DrawCursor(info.Canvas, TempHandles()); break;
     case haMoved: {
       TLinkPoint* end = HandleLinkPoint(info.AHandle);  // before inner handles may go
       CopyTempHandlesToHandles();

@@ -36,7 +36,7 @@ public:
   // --- Geometry ---------------------------------------------------------------------------
   // The drawn polyline as last computed, client units.
   const TDotArray& Points() const { return FPoints; }
-  TStretchHandles* TempHandles() const { return FTempHandles.get(); }
+  TStretchHandles* TempHandles() const;
   TLinkPoint* SourceLinkPoint() const;
   TLinkPoint* TargetLinkPoint() const;
   bool IsSideLine() const { return FLineStyle == lsSideLine; }
@@ -44,8 +44,8 @@ public:
   // --- Settings ---------------------------------------------------------------------------
   TPen* Pen() const { return FPen.get(); }
   void SetPen(const TPen* pen) { FPen->Assign(pen); }
-  TPen* SelPen() const { return FSelPen.get(); }
-  void SetSelPen(const TPen* pen) { FSelPen->Assign(pen); }
+  TPen* SelPen() const;  // made on first use: only selected lines draw with it
+  void SetSelPen(const TPen* pen) { SelPen()->Assign(pen); }
   TLineArrow* SourceArrow() const { return FSourceArrow.get(); }
   void SetSourceArrow(const TLineArrow* arrow) { FSourceArrow->Assign(arrow); }
   TLineArrow* TargetArrow() const { return FTargetArrow.get(); }
@@ -169,10 +169,10 @@ private:
   // The diagram's canvas mapping while DrawLine runs (ToCanvas uses it).
   std::optional<TCanvasMapping> FPassMapping;
   std::unique_ptr<TPen> FPen;
-  std::unique_ptr<TPen> FSelPen;
+  mutable std::unique_ptr<TPen> FSelPen;
   std::unique_ptr<TLineArrow> FSourceArrow;
   std::unique_ptr<TLineArrow> FTargetArrow;
-  std::unique_ptr<TStretchHandles> FTempHandles;
+  mutable std::unique_ptr<TStretchHandles> FTempHandles;  // made by the first drag
   TTextCellsMode FTextCellsMode = tmSingle;
   bool FRequiresConnections = false;
   QPointer<TTextCell> FCenterTextCell;

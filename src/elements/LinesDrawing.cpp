@@ -105,7 +105,7 @@ TDgrBlockDrawer* TCustomDiagramLine::EngineDrawer(const TDiagramDrawInfo& info) 
 }
 
 void TCustomDiagramLine::DrawControl(const TDiagramDrawInfo& info) {
-  TPen* pen = Selected() ? FSelPen.get() : FPen.get();
+  TPen* pen = Selected() ? SelPen() : FPen.get();
   if (TDgrBlockDrawer* drawer = EngineDrawer(info)) {
     TDgrCanvas& canvas = *drawer->Canvas();
     TDgrCanvasStyleSaver saver(canvas);

@@ -74,6 +74,17 @@ struct PaintHandles : ::testing::Test {
   }
 };
 
+// A pass over unselected blocks makes no handles; the one selected block gets its own.
+TEST_F(PaintHandles, OnlyBlocksThatShowHandlesMakeThem) {
+  std::vector<TDiagramBlock*> blocks;
+  for (int column = 0; column < 4; ++column) blocks.push_back(AddBlock(10 + column * 66, 10));
+  const QImage unselected = Paint();
+  for (TDiagramBlock* block : blocks) EXPECT_FALSE(block->HandlesMade());
+  blocks[2]->SetSelected(true);
+  EXPECT_NE(Paint(), unselected);
+  for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->HandlesMade(), i == 2) << i;
+}
+
 TEST_F(PaintHandles, SelectionAndGroupsShowTheHandlesOfAWalkOverTheWholeList) {
   std::vector<TDiagramBlock*> blocks;
   for (int row = 0; row < 5; ++row)

@@ -286,6 +286,48 @@ TEST_F(BlockFixture, SelectingTwiceListsTheBlockOnce) {
   EXPECT_EQ(diagram->SelectedCount(), 0);
 }
 
+// Handles are made when first asked for, laid out for the frame, handle style and angle of
+// that moment: the same handles as those of a block that had them from the start.
+TEST_F(BlockFixture, HandlesMadeLateMatchHandlesMadeEarly) {
+  struct TCase {
+    const char* Name;
+    TDiagramHandlesStyle Style;
+    double Angle;
+    TSquare Frame;
+  };
+  for (const TCase& c : {TCase{"classic", hsClassic, 0, {0, 0, 100, 100}},
+                         TCase{"visio, turned", hsVisio, 100, {0, 0, 100, 100}},
+                         TCase{"classic, turned, reframed", hsClassic, 230, {10, 20, 60, 90}}}) {
+    SCOPED_TRACE(c.Name);
+    auto* early = Create<TDiagramBlock>(&form);
+    auto* late = Create<TDiagramBlock>(&form);
+    early->Handles();
+    diagram->SetHandlesStyle(c.Style);
+    for (TDiagramBlock* b : {early, late}) {
+      b->SetDiagram(diagram);
+      b->SetBoundsRect({30, 40, 130, 110});
+      b->SetAngle(c.Angle);
+      b->Drawer()->SetOriginalRect(c.Frame);
+      b->UpdateBlockHandles();
+    }
+    EXPECT_FALSE(late->HandlesMade());
+    const TStretchHandles* want = early->Handles();
+    const TStretchHandles* got = late->Handles();
+    ASSERT_EQ(got->Count(), want->Count());
+    for (int i = 0; i < want->Count(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(got->Handle(i)->Data(), want->Handle(i)->Data());
+      EXPECT_EQ(got->Handle(i)->OrPoint(), want->Handle(i)->OrPoint());
+      EXPECT_EQ(got->Handle(i)->Cursor(), want->Handle(i)->Cursor());
+      EXPECT_EQ(got->Handle(i)->Style(), want->Handle(i)->Style());
+      EXPECT_EQ(got->Handle(i)->DiagramPoint(), want->Handle(i)->DiagramPoint());
+    }
+    Free(early);
+    Free(late);
+    diagram->SetHandlesStyle(hsClassic);
+  }
+}
+
 TEST_F(BlockFixture, RegisteredForStreams) {
   const TRegisteredClass* entry = FindClass(QStringLiteral("TDiagramBlock"));
   ASSERT_NE(entry, nullptr);
