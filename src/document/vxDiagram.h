@@ -704,7 +704,8 @@ public:
   // what it held before and the error reaches the caller.
   virtual void LoadFromStream(QIODevice& stream, bool textFormat);
   QByteArray SaveToBytes(bool textFormat);
-  void LoadFromBytes(const QByteArray& data, bool textFormat);
+  // Hand a large text over (std::move) to have its memory back before reading ends.
+  void LoadFromBytes(QByteArray data, bool textFormat);
   // Diagram files are always text. Saving replaces the file only when everything was
   // written; a failed load leaves the open diagram as it was.
   void SaveToFile(const QString& fileName);
@@ -782,9 +783,11 @@ private:
   // LoadFromBytes for a binary stream; ownSnapshot: the diagram wrote it itself (an undo
   // snapshot), so each element keeps the record it was read from.
   void LoadFromBinary(const QByteArray& binary, bool ownSnapshot);
-  // A large text read while its later pieces are still converting. False, with the
-  // diagram as it was, when the text is not worth it or anything fails on the way.
-  bool LoadFromTextPieces(const QByteArray& text);
+  // A large text read while its later pieces are still converting; the text is let go of
+  // once every piece converted. False, with the diagram as it was and the text given back,
+  // when the text is not worth it or anything fails while the text is still held; a
+  // failure to read what converted fully reaches the caller.
+  bool LoadFromTextPieces(QByteArray& text);
   // Clears the diagram and has read fill it; when read fails, the present content comes back.
   void ReplaceContent(const std::function<void()>& read);
   // nextPiece: the binary comes in pieces (see TComponentStreamOptions::NextPiece).

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -105,27 +106,36 @@ void TvxDiagram::ReadFromStream(const QByteArray& binary, bool ownSnapshot,
   ReadComponent(binary, this, options);
 }
 
-void TvxDiagram::LoadFromBytes(const QByteArray& data, bool textFormat) {
+void TvxDiagram::LoadFromBytes(QByteArray data, bool textFormat) {
   CancelDrag();
   if (textFormat && LoadFromTextPieces(data)) return;
   // Converting first means a malformed text never touches the diagram.
   LoadFromBinary(textFormat ? ObjectTextToBinary(data) : data, false);
 }
 
-bool TvxDiagram::LoadFromTextPieces(const QByteArray& text) {
+bool TvxDiagram::LoadFromTextPieces(QByteArray& text) {
   // One core converts while this thread reads what is ready.
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores < 2) return false;
   TTextToBinaryPieces pieces(text, std::min(cores - 1, 3u));
+  if (pieces.Empty()) return false;
+  text = QByteArray();  // the workers hold it, and let go of it once every piece converted
   QByteArray first;
   try {
-    if (pieces.Empty() || !pieces.Next(first)) return false;
+    if (!pieces.Next(first)) {
+      text = pieces.Text();
+      return false;
+    }
     ReplaceContent([&] {
       ReadFromStream(first, false, [&pieces](QByteArray& piece) { return pieces.Next(piece); });
     });
   } catch (...) {
-    // The diagram holds what it held before; loading in one pass gives the true outcome,
-    // the error of a malformed text with its line among them.
+    // The diagram holds what it held before. While the text is held, loading in one pass
+    // gives the true outcome, the error of a malformed text with its line among them.
+    // Without it every piece converted, and the pieces joined are the one-pass binary:
+    // reading failed as it would have in one pass.
+    text = pieces.Text();
+    if (text.isNull()) throw;
     return false;
   }
   return true;
@@ -176,9 +186,9 @@ void TvxDiagram::LoadFromFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-  const QByteArray text = file.readAll();
+  QByteArray text = file.readAll();
   file.close();
-  LoadFromBytes(text, true);
+  LoadFromBytes(std::move(text), true);
   ClearUndoStack();
 }
 

@@ -42,6 +42,10 @@ public:
   // or that does not start where a child of the root starts, throws: convert the whole
   // text in one pass then, which also gives a failure its true line.
   bool Next(QByteArray& piece);
+  // The text while the workers hold it; null once every piece converted, when they let go
+  // of it. A caller that keeps no copy of its own has the text's memory back then, while
+  // it still reads the pieces.
+  QByteArray Text() const;
 
 private:
   void StopWorkers();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -651,12 +652,17 @@ std::vector<const char*> PieceStarts(const QByteArray& text) {
 }  // namespace
 
 struct TTextToBinaryPieces::TState {
-  QByteArray Text;  // shares the caller's bytes and keeps them alive for the workers
+  // Shares the caller's bytes and keeps them alive for the workers, until every piece
+  // converted (guarded by TextLock from then on).
+  QByteArray Text;
+  std::mutex TextLock;
   std::vector<const char*> Starts;  // of pieces 1..n-1
   std::vector<std::promise<QByteArray>> Results;
   std::vector<std::future<QByteArray>> Ready;
   std::vector<std::thread> Workers;
   std::atomic<bool> Stop{false};
+  std::atomic<bool> Failed{false};
+  std::atomic<size_t> Running{0};
   size_t NextPiece = 0;
 
   // What a piece holds when the workers stopped before converting it.
@@ -677,14 +683,21 @@ struct TTextToBinaryPieces::TState {
   void Work(size_t worker, size_t count) {
     for (size_t piece = worker; piece < Results.size(); piece += count) {
       if (Stop) {
+        Failed = true;
         Results[piece].set_exception(std::make_exception_ptr(TNotConverted{}));
         continue;
       }
       try {
         Results[piece].set_value(Convert(piece));
       } catch (...) {
+        Failed = true;
         Results[piece].set_exception(std::current_exception());
       }
+    }
+    // The last worker out lets go of a text whose every piece converted.
+    if (Running.fetch_sub(1) == 1 && !Failed) {
+      std::lock_guard<std::mutex> guard(TextLock);
+      Text = QByteArray();
     }
   }
 };
@@ -697,10 +710,12 @@ TTextToBinaryPieces::TTextToBinaryPieces(const QByteArray& text, unsigned worker
   F->Results.resize(F->Starts.size() + 1);
   for (std::promise<QByteArray>& result : F->Results) F->Ready.push_back(result.get_future());
   const size_t count = std::min<size_t>(workers, F->Results.size());
+  F->Running = count;
   try {
     for (size_t w = 0; w < count; ++w) F->Workers.emplace_back([state = F.get(), w, count] { state->Work(w, count); });
   } catch (const std::system_error&) {
     // No thread to be had: no pieces, the caller converts in one pass.
+    F->Failed = true;
     StopWorkers();
     F->Ready.clear();
   }
@@ -715,6 +730,11 @@ void TTextToBinaryPieces::StopWorkers() {
 }
 
 bool TTextToBinaryPieces::Empty() const { return F->Ready.empty(); }
+
+QByteArray TTextToBinaryPieces::Text() const {
+  std::lock_guard<std::mutex> guard(F->TextLock);
+  return F->Text;
+}
 
 bool TTextToBinaryPieces::Next(QByteArray& piece) {
   if (F->NextPiece >= F->Ready.size()) return false;

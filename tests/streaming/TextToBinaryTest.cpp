@@ -6,8 +6,10 @@
 #include "streaming/ValueWriter.h"
 
 #include <QBuffer>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -249,6 +251,30 @@ TEST(TextToBinary, LargeTextsGiveTheResultAndErrorsOfOnePass) {
     EXPECT_EQ(Str(ParseError(broken.toStdString())),
               "Invalid property value on line " + std::to_string(lineOf(broken, at)));
   }
+}
+
+// The workers let go of the text once every piece converted, and keep it when one failed:
+// the reader then converts it in one pass for the failure's true line.
+TEST(TextToBinary, PiecesLetGoOfTheTextOnlyWhenEveryPieceConverted) {
+  const QByteArray text = ObjectBinaryToText(ManyChildren(30000));
+  QByteArray broken = text;
+  broken.insert(broken.lastIndexOf("  Left = ") + 9, ")");
+  QByteArray piece;
+  {
+    TTextToBinaryPieces pieces(text, 2);
+    ASSERT_FALSE(pieces.Empty());
+    while (pieces.Next(piece)) {
+    }
+    // The last worker lets go just after it hands over the last piece.
+    for (int wait = 0; wait < 500 && !pieces.Text().isNull(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(pieces.Text().isNull());
+  }
+  TTextToBinaryPieces pieces(broken, 2);
+  ASSERT_FALSE(pieces.Empty());
+  EXPECT_THROW(
+      while (pieces.Next(piece)) {}, EParserError);
+  EXPECT_EQ(pieces.Text(), broken);
 }
 
 TEST(TextToBinary, DeviceFormsWriteOnlyAfterSuccess) {

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -114,10 +115,11 @@ void Add(TDgrLibraryManager& manager, const TLibraryArguments& args, QTextStream
   QFile file(args.Positional[2]);
   if (!file.open(QIODevice::ReadOnly))
     throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(args.Positional[2], file.errorString()));
-  const QByteArray data = file.readAll();
+  QByteArray data = file.readAll();
   QWidget owner;
   auto* diagram = Create<TvxDiagram>(&owner);
-  diagram->LoadFromBytes(data, !IsBinaryObjectStream(data));
+  const bool text = !IsBinaryObjectStream(data);
+  diagram->LoadFromBytes(std::move(data), text);
   TDgrLibraryItem* item = manager.AddControl(ElementToStore(diagram), args.Positional[1], args.Caption, args.Category);
   out << "Added item " << item->ItemName() << " to library " << item->OwnerLibrary()->LibraryName() << ": "
       << item->StoragePath() << "\n";

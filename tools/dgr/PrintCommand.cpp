@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -107,10 +108,11 @@ int RunPrintCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     InitializeDiagramLibrary();
     RegisterDiagramFamilies();
     InitializeDiagramPrinting();
-    const QByteArray data = ReadInput(parsed->Input);
+    QByteArray data = ReadInput(parsed->Input);
     QWidget owner;
     auto* diagram = Create<TvxDiagram>(&owner);
-    diagram->LoadFromBytes(data, !IsBinaryObjectStream(data));
+    const bool text = !IsBinaryObjectStream(data);
+    diagram->LoadFromBytes(std::move(data), text);
     TDiagramPrinters& printers = TDiagramPrinters::Instance();
     TDiagramPdfPrinter* pdf = printers.PdfPrinter();
     pdf->SetOutputFileName(parsed->Output);

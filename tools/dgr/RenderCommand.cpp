@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -124,9 +125,10 @@ TvxDiagram* LoadDiagramFile(const QString& path, QWidget& owner, TDgrGraphicLib 
   RegisterDiagramFamilies();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-  const QByteArray data = file.readAll();
+  QByteArray data = file.readAll();
   auto* diagram = Create<TvxDiagram>(&owner);
-  diagram->LoadFromBytes(data, !IsBinaryObjectStream(data));
+  const bool text = !IsBinaryObjectStream(data);
+  diagram->LoadFromBytes(std::move(data), text);
   diagram->SetGraphicLib(engine);
   diagram->SetZoom(zoom);
   return diagram;
