@@ -3,6 +3,7 @@
 #include "elements/PolygonBlocks.h"
 #include "elements/StretchHandles.h"
 #include "geometry/PolygonGeometry.h"
+#include "platform/MadeOnFirstUse.h"
 
 #include <cmath>
 
@@ -33,7 +34,8 @@ void TCustomDiagramBlock::AfterConstruction() {
   FRotCenter = {50, 50};
   FBrush = std::make_unique<TBrush>();
   FPen = std::make_unique<TPen>();
-  SetUpBlockBrush(*FBrush);
+  BlockBrushLooks(*FBrush);
+  FBrush->OnChange = RedrawHook();
   FPen->SetColor(clBlack);
   FPen->SetStyle(psSolid);
   FPen->OnChange = [this](TPersistent*) {
@@ -194,39 +196,23 @@ void TCustomDiagramBlock::SetClipText(bool value) {
   Redraw();
 }
 
-namespace {
-
-// Makes a block's picture of type T on first use; its changes are the block's.
-template <typename T>
-T* MadeGraphic(std::unique_ptr<T>& slot, const TCustomDiagramBlock* block, void (TCustomDiagramBlock::*changed)()) {
-  if (!slot) {
-    slot = std::make_unique<T>();
-    slot->OnChange = [self = const_cast<TCustomDiagramBlock*>(block), changed](TPersistent*) { (self->*changed)(); };
-  }
-  return slot.get();
-}
-
-}  // namespace
-
-void TCustomDiagramBlock::SetUpBlockBrush(TBrush& brush) const {
+void TCustomDiagramBlock::BlockBrushLooks(TBrush& brush) {
   brush.SetColor(clBlack);
   brush.SetStyle(bsClear);
-  brush.OnChange = [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->Redraw(); };
 }
 
-TBrush* TCustomDiagramBlock::SelBrush() const {
-  if (!FSelBrush) {
-    FSelBrush = std::make_unique<TBrush>();
-    SetUpBlockBrush(*FSelBrush);
-  }
-  return FSelBrush.get();
+TChangeEvent TCustomDiagramBlock::RedrawHook() const {
+  return [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->Redraw(); };
 }
 
-TBitmap* TCustomDiagramBlock::Bitmap() const { return MadeGraphic(FBitmap, this, &TCustomDiagramBlock::GraphicChanged); }
-TMetafile* TCustomDiagramBlock::Metafile() const {
-  return MadeGraphic(FMetafile, this, &TCustomDiagramBlock::GraphicChanged);
+TChangeEvent TCustomDiagramBlock::GraphicChangedHook() const {
+  return [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->GraphicChanged(); };
 }
-TPicture* TCustomDiagramBlock::Picture() const { return MadeGraphic(FPicture, this, &TCustomDiagramBlock::GraphicChanged); }
+
+TBrush* TCustomDiagramBlock::SelBrush() const { return MadeOnFirstUse(FSelBrush, BlockBrushLooks, RedrawHook()); }
+TBitmap* TCustomDiagramBlock::Bitmap() const { return MadeOnFirstUse(FBitmap, GraphicChangedHook()); }
+TMetafile* TCustomDiagramBlock::Metafile() const { return MadeOnFirstUse(FMetafile, GraphicChangedHook()); }
+TPicture* TCustomDiagramBlock::Picture() const { return MadeOnFirstUse(FPicture, GraphicChangedHook()); }
 
 bool TCustomDiagramBlock::HasPictures() const { return ShownBitmap() || ShownMetafile() || ShownPicture(); }
 
@@ -268,11 +254,7 @@ void TCustomDiagramBlock::GraphicChanged() { Redraw(); }
 // --- Default text cell ----------------------------------------------------------------------
 
 TStringList* TCustomDiagramBlock::StringsView() const {
-  if (!FStrings) {
-    FStrings = std::make_unique<TStringList>();
-    FStrings->OnChange = [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->StringsChanged(); };
-  }
-  return FStrings.get();
+  return MadeOnFirstUse(FStrings, [self = const_cast<TCustomDiagramBlock*>(this)](TPersistent*) { self->StringsChanged(); });
 }
 
 TStrings* TCustomDiagramBlock::Strings() const {

@@ -277,8 +277,10 @@ private:
   void GraphicChanged();
   // The list Strings refreshes and hands out, made on first use.
   TStringList* StringsView() const;
-  // The looks and change hook the block's brush and selection brush start with.
-  void SetUpBlockBrush(TBrush& brush) const;
+  // The looks the block's brush and selection brush start with.
+  static void BlockBrushLooks(TBrush& brush);
+  TChangeEvent RedrawHook() const;
+  TChangeEvent GraphicChangedHook() const;
   // Whether any of the three pictures holds an image (without making the missing ones).
   bool HasPictures() const;
   // The pictures that hold an image, nullptr for the others.

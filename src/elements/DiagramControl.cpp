@@ -7,6 +7,7 @@
 #include "elements/TextCells.h"
 #include "geometry/BlockDrawer.h"
 #include "platform/Graphics.h"
+#include "platform/MadeOnFirstUse.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -179,23 +180,23 @@ TStretchHandles* TDiagramControl::Handles() const {
 }
 
 TPen* TDiagramControl::LinkPointPen() const {
-  if (!FLinkPointPen) {
-    FLinkPointPen = std::make_unique<TPen>();
-    FLinkPointPen->SetColor(clBlue);
-    FLinkPointPen->SetStyle(psSolid);
-    FLinkPointPen->OnChange = [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); };
-  }
-  return FLinkPointPen.get();
+  return MadeOnFirstUse(
+      FLinkPointPen,
+      [](TPen& pen) {
+        pen.SetColor(clBlue);
+        pen.SetStyle(psSolid);
+      },
+      [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); });
 }
 
 TBrush* TDiagramControl::LinkPointBrush() const {
-  if (!FLinkPointBrush) {
-    FLinkPointBrush = std::make_unique<TBrush>();
-    FLinkPointBrush->SetColor(clBlack);
-    FLinkPointBrush->SetStyle(bsSolid);
-    FLinkPointBrush->OnChange = [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); };
-  }
-  return FLinkPointBrush.get();
+  return MadeOnFirstUse(
+      FLinkPointBrush,
+      [](TBrush& brush) {
+        brush.SetColor(clBlack);
+        brush.SetStyle(bsSolid);
+      },
+      [self = const_cast<TDiagramControl*>(this)](TPersistent*) { self->Redraw(); });
 }
 
 THandlesAppearance* TDiagramControl::HandlesAppearance() const {

@@ -5,6 +5,7 @@
 #include "elements/SideLineRouter.h"
 #include "geometry/DiagramUtils.h"
 #include "platform/Filer.h"
+#include "platform/MadeOnFirstUse.h"
 
 #include <limits>
 
@@ -86,14 +87,11 @@ void TCustomDiagramLine::AfterConstruction() {
 }
 
 TPen* TCustomDiagramLine::SelPen() const {
-  if (!FSelPen) {
-    FSelPen = std::make_unique<TPen>();  // a new pen's looks, as the line's own pen starts with
-    FSelPen->OnChange = [self = const_cast<TCustomDiagramLine*>(this)](TPersistent*) {
-      self->SelPenChanged();
-      self->Redraw();
-    };
-  }
-  return FSelPen.get();
+  // A new pen's looks, as the line's own pen starts with.
+  return MadeOnFirstUse(FSelPen, [self = const_cast<TCustomDiagramLine*>(this)](TPersistent*) {
+    self->SelPenChanged();
+    self->Redraw();
+  });
 }
 
 TStretchHandles* TCustomDiagramLine::TempHandles() const {

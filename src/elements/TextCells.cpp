@@ -1,5 +1,6 @@
 #include "elements/TextCells.h"
 #include "elements/CustomDiagram.h"
+#include "platform/MadeOnFirstUse.h"
 
 #include <algorithm>
 
@@ -8,19 +9,11 @@ TTextCellFrame::TTextCellFrame(TTextCell* cell) : FTextCell(cell) {}
 TTextCellFrame::~TTextCellFrame() = default;
 
 TBrush* TTextCellFrame::Brush() const {
-  if (!FBrush) {
-    FBrush = std::make_unique<TBrush>();
-    FBrush->OnChange = [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); };
-  }
-  return FBrush.get();
+  return MadeOnFirstUse(FBrush, [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); });
 }
 
 TPen* TTextCellFrame::Pen() const {
-  if (!FPen) {
-    FPen = std::make_unique<TPen>();
-    FPen->OnChange = [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); };
-  }
-  return FPen.get();
+  return MadeOnFirstUse(FPen, [self = const_cast<TTextCellFrame*>(this)](TPersistent*) { self->Changed(); });
 }
 
 void TTextCellFrame::Changed() {
